@@ -116,11 +116,7 @@ void LxAnchors::operator delete(void* block) noexcept
 // setGeometry, once for the whole change), so positions alone are not watched.
 LxAnchors::LxAnchors(LxGraphicsItem* item)
     : LxItemObserver(LxItemObserver::Geometry | LxItemObserver::Destruction),
-      m_item(item),
-      m_horizontalDepth(0),
-      m_verticalDepth(0),
-      m_fillDepth(0),
-      m_centerInDepth(0)
+      m_item(item)
 {
     m_item->addObserver(this);
 }
@@ -357,98 +353,81 @@ bool LxAnchors::calcStretch(const LxAnchorLine& edge1, const LxAnchorLine& edge2
 
 void LxAnchors::updateHorizontalAnchors()
 {
-    if (m_fill || m_centerIn)
-        return;
-    if (m_horizontalDepth == 2)
-        return report(kHorizontalLoop);
-    ++m_horizontalDepth;
-    const double* margin = m_margins;
-    const LxAnchorLine& left = m_lines[LeftIndex];
-    const LxAnchorLine& right = m_lines[RightIndex];
-    const LxAnchorLine& centre = m_lines[HorizontalCenterIndex];
-    double length = 0;
-    if (m_used & LxAnchorLine::Left) {
-        bool stretched = false;
-        if (m_used & LxAnchorLine::Right) {
-            stretched = calcStretch(left, right, margin[LeftIndex], -margin[RightIndex], LxAnchorLine::Left, &length);
-        } else if (m_used & LxAnchorLine::HorizontalCenter) {
-            stretched = calcStretch(left, centre, margin[LeftIndex], margin[HorizontalCenterIndex], LxAnchorLine::Left,
-                                    &length);
-            length *= 2;
-        }
-        if (stretched)
-            setItemWidth(length);
-        if (isParent(left.item))
-            setItemX(adjusted(left.item, left.anchorLine) + margin[LeftIndex]);
-        else if (isSibling(left.item))
-            setItemX(position(left) + margin[LeftIndex]);
-    } else if (m_used & LxAnchorLine::Right) {
-        if ((m_used & LxAnchorLine::HorizontalCenter)
-            && calcStretch(centre, right, margin[HorizontalCenterIndex], -margin[RightIndex], LxAnchorLine::Left,
-                           &length))
-            setItemWidth(length * 2);
-        if (isParent(right.item))
-            setItemX(adjusted(right.item, right.anchorLine) - m_item->width() - margin[RightIndex]);
-        else if (isSibling(right.item))
-            setItemX(position(right) - m_item->width() - margin[RightIndex]);
-    } else if (m_used & LxAnchorLine::HorizontalCenter) {
-        if (isParent(centre.item))
-            setItemX(adjusted(centre.item, centre.anchorLine) - half(m_item->width()) + margin[HorizontalCenterIndex]);
-        else if (isSibling(centre.item))
-            setItemX(position(centre) - half(m_item->width()) + margin[HorizontalCenterIndex]);
-    }
-    --m_horizontalDepth;
+    updateLines(true);
 }
 
 void LxAnchors::updateVerticalAnchors()
 {
+    updateLines(false);
+}
+
+// The lines of one axis: left, right and horizontal centre with x and width, or top, bottom,
+// vertical centre and baseline with y and height. A low edge with the high edge or the centre
+// stretches the item first; then the item is placed by the first used line of low, high, centre
+// and baseline.
+void LxAnchors::updateLines(bool horizontal)
+{
     if (m_fill || m_centerIn)
         return;
-    if (m_verticalDepth == 2)
-        return report(kVerticalLoop);
-    ++m_verticalDepth;
+    unsigned char& depth = horizontal ? m_horizontalDepth : m_verticalDepth;
+    if (depth == 2)
+        return report(horizontal ? kHorizontalLoop : kVerticalLoop);
+    ++depth;
+
+    const int lowIndex = horizontal ? LeftIndex : TopIndex;
+    const int highIndex = horizontal ? RightIndex : BottomIndex;
+    const int centreIndex = horizontal ? HorizontalCenterIndex : VerticalCenterIndex;
+    const unsigned lineOfParent = horizontal ? LxAnchorLine::Left : LxAnchorLine::Top;
+    const LxAnchorLine& low = m_lines[lowIndex];
+    const LxAnchorLine& high = m_lines[highIndex];
+    const LxAnchorLine& centre = m_lines[centreIndex];
     const double* margin = m_margins;
-    const LxAnchorLine& top = m_lines[TopIndex];
-    const LxAnchorLine& bottom = m_lines[BottomIndex];
-    const LxAnchorLine& centre = m_lines[VerticalCenterIndex];
-    const LxAnchorLine& baseline = m_lines[BaselineIndex];
-    double length = 0;
-    if (m_used & LxAnchorLine::Top) {
+    const auto used = [this](int index) { return (m_used & kIndexCode[index]) != 0; };
+    const auto length = [this, horizontal] { return horizontal ? m_item->width() : m_item->height(); };
+    const auto setLength = [this, horizontal](double value) {
+        if (horizontal)
+            setItemWidth(value);
+        else
+            setItemHeight(value);
+    };
+    // Puts the item's low edge at the line plus offset.
+    const auto place = [this, horizontal](const LxAnchorLine& line, double offset) {
+        double at;
+        if (isParent(line.item))
+            at = adjusted(line.item, line.anchorLine) + offset;
+        else if (isSibling(line.item))
+            at = position(line) + offset;
+        else
+            return;
+        if (horizontal)
+            setItemX(at);
+        else
+            setItemY(at);
+    };
+
+    double stretch = 0;
+    if (used(lowIndex)) {
         bool stretched = false;
-        if (m_used & LxAnchorLine::Bottom) {
-            stretched = calcStretch(top, bottom, margin[TopIndex], -margin[BottomIndex], LxAnchorLine::Top, &length);
-        } else if (m_used & LxAnchorLine::VerticalCenter) {
-            stretched = calcStretch(top, centre, margin[TopIndex], margin[VerticalCenterIndex], LxAnchorLine::Top,
-                                    &length);
-            length *= 2;
+        if (used(highIndex)) {
+            stretched = calcStretch(low, high, margin[lowIndex], -margin[highIndex], lineOfParent, &stretch);
+        } else if (used(centreIndex)) {
+            stretched = calcStretch(low, centre, margin[lowIndex], margin[centreIndex], lineOfParent, &stretch);
+            stretch *= 2;
         }
         if (stretched)
-            setItemHeight(length);
-        if (isParent(top.item))
-            setItemY(adjusted(top.item, top.anchorLine) + margin[TopIndex]);
-        else if (isSibling(top.item))
-            setItemY(position(top) + margin[TopIndex]);
-    } else if (m_used & LxAnchorLine::Bottom) {
-        if ((m_used & LxAnchorLine::VerticalCenter)
-            && calcStretch(centre, bottom, margin[VerticalCenterIndex], -margin[BottomIndex], LxAnchorLine::Top,
-                           &length))
-            setItemHeight(length * 2);
-        if (isParent(bottom.item))
-            setItemY(adjusted(bottom.item, bottom.anchorLine) - m_item->height() - margin[BottomIndex]);
-        else if (isSibling(bottom.item))
-            setItemY(position(bottom) - m_item->height() - margin[BottomIndex]);
-    } else if (m_used & LxAnchorLine::VerticalCenter) {
-        if (isParent(centre.item))
-            setItemY(adjusted(centre.item, centre.anchorLine) - half(m_item->height()) + margin[VerticalCenterIndex]);
-        else if (isSibling(centre.item))
-            setItemY(position(centre) - half(m_item->height()) + margin[VerticalCenterIndex]);
-    } else if (m_used & LxAnchorLine::Baseline) {
-        if (isParent(baseline.item))
-            setItemY(adjusted(baseline.item, baseline.anchorLine) - baselineOf(m_item) + margin[BaselineIndex]);
-        else if (isSibling(baseline.item))
-            setItemY(position(baseline) - baselineOf(m_item) + margin[BaselineIndex]);
+            setLength(stretch);
+        place(low, margin[lowIndex]);
+    } else if (used(highIndex)) {
+        if (used(centreIndex)
+            && calcStretch(centre, high, margin[centreIndex], -margin[highIndex], lineOfParent, &stretch))
+            setLength(stretch * 2);
+        place(high, -length() - margin[highIndex]);
+    } else if (used(centreIndex)) {
+        place(centre, -half(length()) + margin[centreIndex]);
+    } else if (!horizontal && used(BaselineIndex)) {
+        place(m_lines[BaselineIndex], -baselineOf(m_item) + margin[BaselineIndex]);
     }
-    --m_verticalDepth;
+    --depth;
 }
 
 void LxAnchors::updateFill()

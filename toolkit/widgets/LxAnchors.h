@@ -122,6 +122,7 @@ private:
                      unsigned lineOfParent, double* length) const;
     void updateHorizontalAnchors();
     void updateVerticalAnchors();
+    void updateLines(bool horizontal);
     void updateFill();
     void updateCenterIn();
     void setMargin(int index, double value);
@@ -153,10 +154,11 @@ private:
     LxAnchorLine m_lines[LineCount];
     double m_margins[MarginCount] = {};
     unsigned m_used = 0;
-    unsigned m_horizontalDepth : 2;
-    unsigned m_verticalDepth : 2;
-    unsigned m_fillDepth : 2;
-    unsigned m_centerInDepth : 2;
+    // How many times each computation is active on the stack (0 to 2): the loop guard.
+    unsigned char m_horizontalDepth = 0;
+    unsigned char m_verticalDepth = 0;
+    unsigned char m_fillDepth = 0;
+    unsigned char m_centerInDepth = 0;
     int m_writing = 0;
     // Each target with the number of lines, fill and centerIn that name it; watched while listed.
     LxMap<LxGraphicsItem*, int> m_dependencies;

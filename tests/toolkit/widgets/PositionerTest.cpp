@@ -66,16 +66,28 @@ std::vector<double> alongAll(const Axis& axis, const std::vector<LxGraphicsItem*
     return out;
 }
 
+// A positioner with spacing 5 holding children 20, 30 and 40 long and 10, 25 and 15 thick.
+struct ThreeChildren {
+    LxGraphicsItem root;
+    LxBasePositioner* positioner;
+    LxGraphicsItem *a, *b, *c;
+
+    explicit ThreeChildren(const Axis& axis) : positioner(axis.make(&root))
+    {
+        positioner->setSpacing(5);
+        a = axis.child(positioner, 20, 10);
+        b = axis.child(positioner, 30, 25);
+        c = axis.child(positioner, 40, 15);
+    }
+};
+
 TEST(Positioner, PlacesChildrenOneAfterAnotherWithSpacing)
 {
     for (const Axis& axis : kAxes) {
         SCOPED_TRACE(axis.name);
-        LxGraphicsItem root;
-        LxBasePositioner* p = axis.make(&root);
-        p->setSpacing(5);
-        LxGraphicsItem* a = axis.child(p, 20, 10);
-        LxGraphicsItem* b = axis.child(p, 30, 25);
-        LxGraphicsItem* c = axis.child(p, 40, 15);
+        ThreeChildren t(axis);
+        LxBasePositioner* p = t.positioner;
+        LxGraphicsItem *a = t.a, *b = t.b, *c = t.c;
         EXPECT_EQ(alongAll(axis, {a, b, c}), (std::vector<double>{0, 25, 60}));
         EXPECT_EQ(axis.length(p), 100);
         EXPECT_EQ(axis.thickness(p), 25);
@@ -106,12 +118,9 @@ TEST(Positioner, HiddenAndZeroSizedChildrenTakeNoRoom)
 {
     for (const Axis& axis : kAxes) {
         SCOPED_TRACE(axis.name);
-        LxGraphicsItem root;
-        LxBasePositioner* p = axis.make(&root);
-        p->setSpacing(5);
-        LxGraphicsItem* a = axis.child(p, 20, 10);
-        LxGraphicsItem* b = axis.child(p, 30, 25);
-        LxGraphicsItem* c = axis.child(p, 40, 15);
+        ThreeChildren t(axis);
+        LxBasePositioner* p = t.positioner;
+        LxGraphicsItem *a = t.a, *b = t.b, *c = t.c;
 
         b->setVisible(false);
         EXPECT_EQ(alongAll(axis, {a, b, c}), (std::vector<double>{0, 25, 25}));
