@@ -161,10 +161,12 @@ TEST(Positioner, OrdersChildrenByInsertionNotStackingOrPosition)
     }
     LxGraphicsItem *a = items[0], *b = items[1], *c = items[2];
     EXPECT_EQ(alongAll(kAxes[0], {a, b, c}), (std::vector<double>{0, 10, 20}));
-    a->setZValue(-5);  // restacked: still first
-    c->setX(-100);
+    // Added while the first child is topmost: still last.
     LxGraphicsItem* d = new LxGraphicsItem(row);
     d->setSize(10, 10);
+    EXPECT_EQ(alongAll(kAxes[0], {a, b, c, d}), (std::vector<double>{0, 10, 20, 30}));
+    a->setZValue(-5);  // restacked: still first
+    c->setX(-100);
     EXPECT_EQ(alongAll(kAxes[0], {a, b, c, d}), (std::vector<double>{0, 10, 20, 30}));
 
     b->setParentItem(nullptr);  // removed: the rest close up and b is no longer watched
