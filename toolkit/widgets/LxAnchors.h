@@ -14,6 +14,10 @@
 // a refused call leaves the anchor set exactly as it was, and a detected loop skips only the
 // computation at that depth. A destroyed target is dropped from every line and property that named
 // it; the anchored item keeps its geometry. UI thread only.
+//
+// An item's anchor set is reached through lxAnchors(item) and kept in a table of this library, so
+// items need no knowledge of layout; it is destroyed with its item (it watches the item's
+// destruction) or by lxClearAnchors.
 
 #include <cstddef>
 
