@@ -175,32 +175,16 @@ LxVariant rectValue(const LxVariant& from, const LxVariant& to, double p)
                                       mixTruncated(a.width(), b.width(), p), mixTruncated(a.height(), b.height(), p)));
 }
 
-LxVariant pointFValue(const LxVariant& from, const LxVariant& to, double p)
+// Points and sizes: each of the two coordinates mixed on its own.
+template <typename T, typename N, N T::*first, N T::*second, N (*mixer)(N, N, double)>
+LxVariant pairValue(const LxVariant& from, const LxVariant& to, double p)
 {
-    const LxPointF a = from.value<LxPointF>();
-    const LxPointF b = to.value<LxPointF>();
-    return LxVariant(LxPointF{mix(a.x, b.x, p), mix(a.y, b.y, p)});
-}
-
-LxVariant sizeFValue(const LxVariant& from, const LxVariant& to, double p)
-{
-    const LxSizeF a = from.value<LxSizeF>();
-    const LxSizeF b = to.value<LxSizeF>();
-    return LxVariant(LxSizeF{mix(a.width, b.width, p), mix(a.height, b.height, p)});
-}
-
-LxVariant pointValue(const LxVariant& from, const LxVariant& to, double p)
-{
-    const LxPoint a = from.value<LxPoint>();
-    const LxPoint b = to.value<LxPoint>();
-    return LxVariant(LxPoint{mixRounded(a.x, b.x, p), mixRounded(a.y, b.y, p)});
-}
-
-LxVariant sizeValue(const LxVariant& from, const LxVariant& to, double p)
-{
-    const LxSize a = from.value<LxSize>();
-    const LxSize b = to.value<LxSize>();
-    return LxVariant(LxSize{mixRounded(a.width, b.width, p), mixRounded(a.height, b.height, p)});
+    const T a = from.value<T>();
+    const T b = to.value<T>();
+    T result;
+    result.*first = mixer(a.*first, b.*first, p);
+    result.*second = mixer(a.*second, b.*second, p);
+    return LxVariant(result);
 }
 
 }  // namespace
@@ -225,13 +209,13 @@ LxVariantAnimation::Interpolator LxVariantAnimation::interpolatorFor(int kind)
     case LxVariant::Rect:
         return &rectValue;
     case LxVariant::PointF:
-        return &pointFValue;
+        return &pairValue<LxPointF, double, &LxPointF::x, &LxPointF::y, mix>;
     case LxVariant::Point:
-        return &pointValue;
+        return &pairValue<LxPoint, int, &LxPoint::x, &LxPoint::y, mixRounded>;
     case LxVariant::SizeF:
-        return &sizeFValue;
+        return &pairValue<LxSizeF, double, &LxSizeF::width, &LxSizeF::height, mix>;
     case LxVariant::Size:
-        return &sizeValue;
+        return &pairValue<LxSize, int, &LxSize::width, &LxSize::height, mixRounded>;
     default:
         return &invalidValue;
     }

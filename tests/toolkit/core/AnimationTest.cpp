@@ -31,6 +31,16 @@ public:
     std::function<void()> onValue;
 };
 
+// A new probe of the duration with a start and an end value.
+Probe* newProbe(int duration, const LxVariant& start, const LxVariant& end)
+{
+    auto* probe = new Probe;
+    probe->setDuration(duration);
+    probe->setStartValue(start);
+    probe->setEndValue(end);
+    return probe;
+}
+
 // --- easing
 
 TEST(LxEasingCurve, ValuesAtFixedPoints)
@@ -224,11 +234,8 @@ TEST(LxVariantAnimation, OneKeyWritesNothingAndMixedKindsWriteInvalid)
 TEST(LxAbstractAnimation, StartOnARunningAnimationChangesNothing)
 {
     AnimationStepper stepper;
-    auto* probe = new Probe;
+    Probe* probe = newProbe(100, LxVariant(0.0), LxVariant(1.0));
     const LxWeakPtr<Probe> weak(probe);
-    probe->setDuration(100);
-    probe->setStartValue(LxVariant(0.0));
-    probe->setEndValue(LxVariant(1.0));
     probe->start(LxAbstractAnimation::KeepWhenStopped);
     stepper.startTick();
     stepper.tick(40);
@@ -260,11 +267,8 @@ TEST(LxAbstractAnimation, DurationZeroEndsInsideStart)
     } cases[] = {{LxAbstractAnimation::KeepWhenStopped, false}, {LxAbstractAnimation::DeleteWhenStopped, true}};
     for (const auto& c : cases) {
         AnimationStepper stepper;
-        auto* probe = new Probe;
+        Probe* probe = newProbe(0, LxVariant(3), LxVariant(30));
         const LxWeakPtr<Probe> weak(probe);
-        probe->setDuration(0);
-        probe->setStartValue(LxVariant(3));
-        probe->setEndValue(LxVariant(30));
         ASSERT_EQ(probe->values.size(), 1u);
         EXPECT_EQ(probe->values[0], LxVariant(30));  // progress 1.0 when the duration is 0
         probe->start(c.policy);
