@@ -26,12 +26,12 @@ std::uint64_t tickCount64()
 
 std::uint64_t LxElapsedTimer::start()
 {
-    m_start = tickCount64();
+    m_start = m_source();
     m_valid = true;
     return m_start;
 }
 
 std::int64_t LxElapsedTimer::elapsed() const
 {
-    return static_cast<std::int64_t>(tickCount64() - m_start);
+    return static_cast<std::int64_t>(m_source() - m_start);
 }

@@ -19,6 +19,10 @@ private:
 
 class LxElapsedTimer {
 public:
+    using TimeSource = std::uint64_t (*)();
+    // source gives the milliseconds the stopwatch reads: tickCount64 unless a test drives time.
+    explicit LxElapsedTimer(TimeSource source = tickCount64) : m_source(source) {}
+
     // Stores the current tick and returns it; the stopwatch is valid from then on.
     std::uint64_t start();
     // Milliseconds since start (meaningless while invalid).
@@ -27,6 +31,7 @@ public:
     bool isValid() const { return m_valid; }
 
 private:
+    TimeSource m_source;
     std::uint64_t m_start = 0;
     bool m_valid = false;
 };

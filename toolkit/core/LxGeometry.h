@@ -1,7 +1,8 @@
 #pragma once
 // Value types of the toolkit's geometry: integer rectangles with inclusive corners (LxRect),
-// rectangles, points and sizes of doubles (LxRectF, LxPointF, LxSizeF), and the rounding of
-// doubles to pixels (nearest integer, halves towards positive infinity).
+// rectangles, points and sizes of doubles (LxRectF, LxPointF, LxSizeF), points and sizes of ints
+// (LxPoint, LxSize), and the rounding of doubles to pixels (nearest integer, halves towards
+// positive infinity).
 
 #include <cmath>
 
@@ -27,6 +28,22 @@ struct LxPointF {
 struct LxSizeF {
     double width = 0.0;
     double height = 0.0;
+    bool operator==(const LxSizeF& o) const { return lxFuzzyEqual(width, o.width) && lxFuzzyEqual(height, o.height); }
+    bool operator!=(const LxSizeF& o) const { return !(*this == o); }
+};
+
+struct LxPoint {
+    int x = 0;
+    int y = 0;
+    bool operator==(const LxPoint& o) const { return x == o.x && y == o.y; }
+    bool operator!=(const LxPoint& o) const { return !(*this == o); }
+};
+
+struct LxSize {
+    int width = 0;
+    int height = 0;
+    bool operator==(const LxSize& o) const { return width == o.width && height == o.height; }
+    bool operator!=(const LxSize& o) const { return !(*this == o); }
 };
 
 // (left, top, right, bottom), right and bottom inclusive; the null rectangle is (0, 0, -1, -1).

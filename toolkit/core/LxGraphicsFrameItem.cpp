@@ -1,10 +1,17 @@
 #include "LxGraphicsFrameItem.h"
 
+#include "LxAnimation.h"
 #include "LxPainter.h"
 #include "LxResourceLib.h"
 
 LX_DEFINE_CLASS(LxGraphicsFrameItem, lxTypeTag("LGFM"), LxGraphicsItem)
 LX_DEFINE_CLASS(LxItemCountdown, 0, LxRttiObject)
+
+namespace {
+constexpr int kFadeInMs = 150;
+constexpr int kFadeOutMs = 380;
+constexpr int kFadeEasing = 3;  // quadratic in and out
+}  // namespace
 
 LxGraphicsFrameItem::LxGraphicsFrameItem(LxGraphicsItem* parent, LxGraphicsScene* scene)
     : LxGraphicsItem(parent, scene), LxItemObserver(LxItemObserver::Geometry)
@@ -86,9 +93,32 @@ void LxGraphicsFrameItem::setStateBit(unsigned char bit, bool on, int index)
     if (m_stateBits & StateRepaintOnChange)
         update();
     LxGraphicsMarginsPixmapItem* target = layer(index);
-    // Fading needs the animation system; until then a layer in the fade mask switches at once.
-    if (target && !target->pixmap().isNull())
-        target->setVisible(on);
+    if (!target || target->pixmap().isNull())
+        return;
+    target->stopAnimations();
+    if ((m_fadeMask & (1u << index)) && fadeLayer(target, on))
+        return;
+    // Switched at once, also after a fade (the mask may have changed) left the opacity between.
+    target->setOpacity(1.0);
+    target->setVisible(on);
+}
+
+bool LxGraphicsFrameItem::fadeLayer(LxGraphicsMarginsPixmapItem* target, bool in)
+{
+    auto* fade = new LxPropertyAnimation();
+    if (!fade)
+        return false;
+    target->setVisible(true);
+    fade->setTargetObject(target);
+    fade->setPropertyName(L"opacity");
+    // With both keys set the start value is written at once: a hide fade starts from 1 even
+    // when it interrupts a show fade.
+    fade->setStartValue(in ? 0.0 : 1.0);
+    fade->setEndValue(in ? 1.0 : 0.0);
+    fade->setEasingCurve(LxEasingCurve(kFadeEasing));
+    fade->setDuration(in ? kFadeInMs : kFadeOutMs);
+    fade->start(LxAbstractAnimation::DeleteWhenStopped);
+    return true;
 }
 
 void LxGraphicsFrameItem::setDisabled(bool on)

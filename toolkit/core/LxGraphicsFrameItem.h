@@ -35,8 +35,11 @@ public:
     unsigned char stateBits() const { return m_stateBits; }
     void setRepaintOnStateChange(bool on);
     void setFillCenter(bool on);
-    // Layers whose bit is set fade in and out instead of switching (with animations).
+    // Layers whose bit (1 << layer) is set fade in and out instead of switching: the layer is
+    // made visible and its opacity goes from 0 to 1 in 150 ms when its state comes on, from 1 to
+    // 0 in 380 ms when it goes off (easing 3). A new fade stops the layer's running one first.
     void setFadeMask(unsigned char mask) { m_fadeMask = mask; }
+    unsigned char fadeMask() const { return m_fadeMask; }
 
     void setMargins(const LxMargins& margins);
     const LxMargins& margins() const { return m_margins; }
@@ -55,6 +58,8 @@ private:
     void itemNotify(LxGraphicsItem* item, int kind, const LxVariant& newValue, const LxVariant& oldValue) override;
     LxGraphicsMarginsPixmapItem* ensureLayer(int index);
     void setStateBit(unsigned char bit, bool on, int layer);
+    // False when no animation could be made.
+    bool fadeLayer(LxGraphicsMarginsPixmapItem* target, bool in);
     void restartAnimation();
     void fitLayers();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "LxAnimation.h"
 #include "LxPainter.h"
 
 LX_DEFINE_CLASS(LxGraphicsItem, lxTypeTag("ITEM"), LxRttiObject)
@@ -46,6 +47,7 @@ LxGraphicsItem::~LxGraphicsItem()
     if (m_parent)
         setParentItem(nullptr);
     m_observers.clear();
+    stopAnimations();
     itemTable().remove(m_serial);
 }
 
@@ -427,6 +429,38 @@ void LxGraphicsItem::addObserver(LxItemObserver* observer)
 void LxGraphicsItem::removeObserver(LxItemObserver* observer)
 {
     m_observers.removeAll(observer);
+}
+
+// --- attached animations
+
+void LxGraphicsItem::attach(LxAbstractAnimation* animation)
+{
+    if (!animation || m_attached.contains(animation))
+        return;
+    animation->attachedTo(this);
+    m_attached.append(animation);
+}
+
+void LxGraphicsItem::detach(LxAbstractAnimation* animation)
+{
+    if (!animation || !m_attached.contains(animation))
+        return;
+    animation->detachedFrom(this);
+    m_attached.removeAll(animation);
+}
+
+void LxGraphicsItem::stopAnimations()
+{
+    // A snapshot: stopping one animation may destroy another, which then detaches itself.
+    const LxList<LxAbstractAnimation*> attached = m_attached;
+    for (LxAbstractAnimation* animation : attached) {
+        if (!m_attached.contains(animation))
+            continue;
+        animation->stop();
+        detach(animation);
+    }
+    while (!m_attached.isEmpty())  // attached while the others stopped
+        detach(m_attached.first());
 }
 
 void LxGraphicsItem::notifyObservers(int kind, const LxVariant& newValue, const LxVariant& oldValue)

@@ -13,6 +13,7 @@
 #include "LxTransform.h"
 #include "LxVariant.h"
 
+class LxAbstractAnimation;
 class LxGraphicsItem;
 class LxGraphicsScene;
 class LxPainter;
@@ -164,6 +165,15 @@ public:
     void addObserver(LxItemObserver* observer);
     void removeObserver(LxItemObserver* observer);
 
+    // Animations attached to the item (LxAbstractAnimation::attachToItem does this). attach
+    // tells the animation (attachedTo) and appends it, once; detach tells it (detachedFrom) and
+    // removes it. stopAnimations stops and detaches each of them and leaves none; the destructor
+    // does the same.
+    void attach(LxAbstractAnimation* animation);
+    void detach(LxAbstractAnimation* animation);
+    int attachedCount() const { return static_cast<int>(m_attached.size()); }
+    void stopAnimations();
+
     // Repaint requests; without a scene they do nothing.
     void update(const LxRectF& rect = LxRectF());
     void prepareGeometryChange();
@@ -191,6 +201,7 @@ private:
     double m_z = 0.0;
     LxString m_objectName;
     LxList<LxItemObserver*> m_observers;
+    LxList<LxAbstractAnimation*> m_attached;
     unsigned m_focusPolicy = 0;
     double m_opacity = 1.0;
     LxRegion m_clipRegion;
