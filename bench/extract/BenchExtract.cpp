@@ -1,11 +1,13 @@
-// usage: bench_extract <archive.7z> <install folder>
+// usage: bench_extract <archive.7z> <install folder> <sha256 of the archive, hex>
 // Extracts the archive with the installer's extraction code, read from a memory mapping of the file
-// as the installer reads its resource, and prints the elapsed time and the process's peak memory.
+// as the installer reads its resource and checked against the digest as the installer checks its
+// own, and prints the elapsed time and the process's peak memory.
 
 #include <windows.h>
 #include <psapi.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <string>
 
 #include "ArchiveExtractor.h"
@@ -13,10 +15,13 @@
 
 int wmain(int argc, wchar_t** argv)
 {
-    if (argc != 3) {
-        fwprintf(stderr, L"usage: bench_extract <archive.7z> <install folder>\n");
+    unsigned char digest[kArchiveDigestSize] = {};
+    if (argc != 4 || wcslen(argv[3]) != 2 * kArchiveDigestSize) {
+        fwprintf(stderr, L"usage: bench_extract <archive.7z> <install folder> <sha256 hex>\n");
         return 2;
     }
+    for (size_t i = 0; i < kArchiveDigestSize; ++i)
+        digest[i] = static_cast<unsigned char>(wcstoul(std::wstring(argv[3] + 2 * i, 2).c_str(), nullptr, 16));
     UniqueFileHandle file(CreateFileW(argv[1], GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     LARGE_INTEGER size = {};
     if (!file || !GetFileSizeEx(file.get(), &size)) {
@@ -36,7 +41,7 @@ int wmain(int argc, wchar_t** argv)
     LARGE_INTEGER frequency, start, end;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
-    const bool ok = extractArchive(static_cast<const unsigned char*>(view), static_cast<size_t>(size.QuadPart), target,
+    const bool ok = extractArchive(static_cast<const unsigned char*>(view), static_cast<size_t>(size.QuadPart), digest, target,
                                    nullptr, nullptr);
     QueryPerformanceCounter(&end);
     UnmapViewOfFile(view);
