@@ -43,7 +43,7 @@ HGLOBAL ZorviSetupDecompressor::_load7zDataFromResource(DWORD* size, const unsig
     HRSRC digestResource = FindResourceW(module, MAKEINTRESOURCEW(102), L"zip");
     HGLOBAL digestData = digestResource ? LoadResource(module, digestResource) : nullptr;
     if (!digestData || SizeofResource(module, digestResource) != kArchiveDigestSize) {
-        logPrint(L"ZorviSetupDecompressor::_load7zDataFromResource, the digest of zorvi.7z is missing.");
+        logPrint(L"ZorviSetupDecompressor::_load7zDataFromResource, the digest of zorvi.7z is missing or is not a SHA-256.");
         return nullptr;
     }
     *digest = static_cast<const unsigned char*>(LockResource(digestData));

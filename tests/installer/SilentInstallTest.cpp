@@ -81,15 +81,17 @@ TEST_F(SilentInstall, FileHeldOpenIsMovedToOldName)
     expectPayloadInstalled(m_install);
 }
 
-// Removes the digest resource from an installer copy.
-bool removeDigest(const std::wstring& installer)
+// Replaces the digest resource of an installer copy with 16 bytes, as if an MD5 had been stored.
+// (Wine's UpdateResourceW does not delete a resource when given no data.)
+bool replaceDigestWithMd5Sized(const std::wstring& installer)
 {
     HANDLE update = BeginUpdateResourceW(installer.c_str(), FALSE);
     if (!update)
         return false;
-    const BOOL removed = UpdateResourceW(update, L"ZIP", MAKEINTRESOURCEW(102),
-                                         MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED), nullptr, 0);
-    return EndUpdateResourceW(update, !removed) && removed;
+    char md5Sized[16] = {};
+    const BOOL replaced = UpdateResourceW(update, L"ZIP", MAKEINTRESOURCEW(102),
+                                          MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED), md5Sized, sizeof md5Sized);
+    return EndUpdateResourceW(update, !replaced) && replaced;
 }
 
 TEST_F(SilentInstall, BadArchivesExitMinus5AndWriteNothingOutside)
@@ -103,7 +105,7 @@ TEST_F(SilentInstall, BadArchivesExitMinus5AndWriteNothingOutside)
         const char* name;
         std::string archive;
         std::string digestOf;  // the archive whose SHA-256 the installer carries
-        bool digest = true;
+        bool digestOfRightSize = true;
     };
     const Case cases[] = {
         {"truncated", payload.substr(0, payload.size() / 2), payload.substr(0, payload.size() / 2)},
@@ -111,7 +113,7 @@ TEST_F(SilentInstall, BadArchivesExitMinus5AndWriteNothingOutside)
         {"item climbing out with ..", traversal, traversal},
         {"item with an absolute path", test::readFile(fixtures + L"absolute.7z"), test::readFile(fixtures + L"absolute.7z")},
         {"the digest of another archive", payload, traversal},
-        {"no digest", payload, payload, false},
+        {"a digest of the wrong size", payload, payload, false},
         {"a coder the installer does not know", test::readFile(test::settingsArchives() + L"unknown-coder.7z"),
          test::readFile(test::settingsArchives() + L"unknown-coder.7z")},
     };
@@ -121,8 +123,8 @@ TEST_F(SilentInstall, BadArchivesExitMinus5AndWriteNothingOutside)
         test::TempFolder work(L"bad");
         const std::wstring installer = test::installerWithPayload(work.path(), c.archive, c.digestOf);
         ASSERT_FALSE(installer.empty()) << "UpdateResourceW failed";
-        if (!c.digest) {
-            ASSERT_TRUE(removeDigest(installer));
+        if (!c.digestOfRightSize) {
+            ASSERT_TRUE(replaceDigestWithMd5Sized(installer));
         }
         const std::wstring target = work / L"a\\b\\Zorvi\\";
         const size_t logStart = test::setupLogText().size();
