@@ -143,8 +143,12 @@ bool CDiskOutputer::_prepareTarget(const std::wstring& name, std::wstring* targe
 
 bool CDiskOutputer::output(const std::wstring& name, bool isDir, const unsigned char* data, size_t size)
 {
-    if (!isDir)
-        return beginFile(name, size) && writeFile(data, size) && endFile(true);
+    if (!isDir) {
+        if (!beginFile(name, size))
+            return false;
+        const bool written = writeFile(data, size);
+        return endFile(written) && written;
+    }
     std::wstring target;
     if (!_prepareTarget(name, &target))
         return true;
