@@ -158,6 +158,7 @@ public:
         int ended = -1;  // -1 open, 0 damaged, 1 intact
     };
     std::vector<File> files;
+    std::wstring refuse;  // beginFile fails for this item, as for a file that cannot be created
 
     bool accept(const std::wstring&) override { return true; }
     bool output(const std::wstring&, bool, const unsigned char*, size_t) override { return true; }
@@ -167,6 +168,8 @@ public:
     bool writesInPieces() const override { return true; }
     bool beginFile(const std::wstring& name, uint64_t) override
     {
+        if (name == refuse)
+            return false;
         files.push_back({name});
         return true;
     }
@@ -271,6 +274,21 @@ TEST(ArchiveExtractor, DamageFoundWhileDecodingEndsAtTheDamagedFile)
         EXPECT_EQ(out.files.back().ended, 0) << "the damaged file ends as damaged";
         for (size_t i = 0; i + 1 < out.files.size(); ++i)
             EXPECT_EQ(out.files[i].ended, 1) << "files before it are intact";
+    }
+}
+
+TEST(ArchiveExtractor, FileThatCannotBeWrittenEndsTheExtractionThere)
+{
+    const std::string bytes = test::readFile(test::settingsArchives() + L"blocks.7z");
+    PieceRecorder all;
+    ASSERT_TRUE(extractWithDigest(bytes, all));
+    ASSERT_GT(all.files.size(), 4u);
+    for (size_t at : {size_t(0), all.files.size() / 2, all.files.size() - 1}) {
+        PieceRecorder out;
+        out.refuse = all.files[at].name;
+        SCOPED_TRACE(testing::PrintToString(out.refuse));
+        EXPECT_FALSE(extractWithDigest(bytes, out));
+        EXPECT_EQ(out.files.size(), at) << "no file after the refused one is begun";
     }
 }
 
