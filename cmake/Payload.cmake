@@ -1,24 +1,22 @@
-# zorvi_payload(<output variable>): the archive that ZorviSetup embeds, with the custom target
-# zorvi_payload that makes it. By default the sample client (sample/payload plus the programs
+# zorvi_payload(<archive variable> <digest variable>): the archive that ZorviSetup embeds and the file
+# of its SHA-256 (32 raw bytes), with the custom target zorvi_payload that makes both. By default the sample client (sample/payload plus the programs
 # listed in ZORVI_SAMPLE_PROGRAMS as "target:relative/path.exe" pairs, plus icons) is staged and
 # packed; ZORVI_PAYLOAD_DIR packs a given tree instead and ZORVI_PAYLOAD_ARCHIVE embeds a ready .7z.
 set(ZORVI_PAYLOAD_DIR "" CACHE PATH "Folder with InstallDir and AppData to pack instead of the sample client")
 set(ZORVI_PAYLOAD_ARCHIVE "" CACHE FILEPATH "Ready 7z archive to embed instead of packing one")
 find_program(ZORVI_7ZZ 7zz REQUIRED)
 
-function(zorvi_payload out_var)
+function(zorvi_payload out_var digest_var)
   set(archive ${CMAKE_BINARY_DIR}/payload/zorvi.7z)
   set(pack ${CMAKE_SOURCE_DIR}/scripts/pack-payload)
   if(ZORVI_PAYLOAD_ARCHIVE)
     set(archive ${ZORVI_PAYLOAD_ARCHIVE})
-    add_custom_target(zorvi_payload)
   elseif(ZORVI_PAYLOAD_DIR)
     file(GLOB_RECURSE tree_files CONFIGURE_DEPENDS ${ZORVI_PAYLOAD_DIR}/*)
     add_custom_command(OUTPUT ${archive}
       COMMAND ${pack} ${ZORVI_7ZZ} ${archive} ${ZORVI_PAYLOAD_DIR}
       DEPENDS ${tree_files} ${pack}
       COMMENT "Packing the client from ${ZORVI_PAYLOAD_DIR}")
-    add_custom_target(zorvi_payload DEPENDS ${archive})
   else()
     set(stage ${CMAKE_BINARY_DIR}/payload/tree)
     set(sample ${CMAKE_SOURCE_DIR}/sample/payload)
@@ -47,7 +45,15 @@ function(zorvi_payload out_var)
       COMMAND ${pack} ${ZORVI_7ZZ} ${archive} ${stage}
       DEPENDS ${sample_files} ${program_deps} ${pack} ${icon_script}
       COMMENT "Packing the sample client")
-    add_custom_target(zorvi_payload DEPENDS ${archive})
   endif()
+  set(digest ${CMAKE_BINARY_DIR}/payload/zorvi.7z.sha256)
+  set(digest_script ${CMAKE_SOURCE_DIR}/scripts/payload-digest)
+  add_custom_command(OUTPUT ${digest}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/payload
+    COMMAND ${digest_script} ${archive} ${digest}
+    DEPENDS ${archive} ${digest_script}
+    COMMENT "SHA-256 of the payload")
+  add_custom_target(zorvi_payload DEPENDS ${archive} ${digest})
   set(${out_var} ${archive} PARENT_SCOPE)
+  set(${digest_var} ${digest} PARENT_SCOPE)
 endfunction()

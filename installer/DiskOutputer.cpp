@@ -10,10 +10,6 @@
 #include "SetupInterfaces.h"
 #include "SetupLog.h"
 
-extern "C" {
-#include "7zFile.h"
-}
-
 namespace {
 
 constexpr int kMaxTries = 5;
@@ -55,6 +51,13 @@ CDiskOutputer::CDiskOutputer(const std::wstring& installPath, ISetupControlSink*
     wchar_t appData[MAX_PATH] = {};
     SHGetSpecialFolderPathW(nullptr, appData, CSIDL_APPDATA, FALSE);
     m_hzhRoot = std::wstring(appData) + L"\\tenvale\\zorvi\\business\\zorvipip\\";
+    File_Construct(&m_file);
+}
+
+CDiskOutputer::~CDiskOutputer()
+{
+    if (m_fileOpen)
+        File_Close(&m_file);
 }
 
 bool CDiskOutputer::isSafeItemName(const std::wstring& name)
@@ -124,19 +127,85 @@ void CDiskOutputer::onProgress(int index, int total)
         m_sink->onDecompressProgress(index, total);
 }
 
-bool CDiskOutputer::output(const std::wstring& name, bool isDir, const unsigned char* data, size_t size)
+bool CDiskOutputer::_prepareTarget(const std::wstring& name, std::wstring* target) const
 {
     logPrint(L"CDiskOutputer::output, file is %ls", name.c_str());
-    std::wstring target;
-    if (!mapItemPath(name, &target))
-        return true;
-    const std::wstring parent = target.substr(0, target.find_last_of(L'\\'));
+    if (!mapItemPath(name, target))
+        return false;
+    const std::wstring parent = target->substr(0, target->find_last_of(L'\\'));
     if (!parent.empty() && GetFileAttributesW(parent.c_str()) == INVALID_FILE_ATTRIBUTES) {
         const int result = SHCreateDirectory(nullptr, parent.c_str());
         if (result != ERROR_SUCCESS && result != ERROR_ALREADY_EXISTS)
             logPrint(L"SHCreateDirectory fail, path is %ls, last error is %d", parent.c_str(), static_cast<int>(GetLastError()));
     }
-    return _tryToDecompressItem(isDir, data, size, target);
+    return true;
+}
+
+bool CDiskOutputer::output(const std::wstring& name, bool isDir, const unsigned char* data, size_t size)
+{
+    if (!isDir) {
+        if (!beginFile(name, size))
+            return false;
+        const bool written = writeFile(data, size);
+        return endFile(written) && written;
+    }
+    std::wstring target;
+    if (!_prepareTarget(name, &target))
+        return true;
+    return _tryToDecompressItem(true, target);
+}
+
+bool CDiskOutputer::beginFile(const std::wstring& name, uint64_t)
+{
+    m_fileSkipped = !_prepareTarget(name, &m_filePath);
+    m_filePosition = 0;
+    m_writeRetries = 0;
+    m_writeFailed = false;
+    return m_fileSkipped || _tryToDecompressItem(false, m_filePath);
+}
+
+bool CDiskOutputer::writeFile(const unsigned char* data, size_t size)
+{
+    if (m_fileSkipped)
+        return true;
+    if (!m_fileOpen || m_writeFailed)
+        return false;
+    // A failed or short write starts again where this piece begins, and the file is cut there, so
+    // that no partial copy of the piece stands in front of it.
+    while (true) {
+        size_t done = size;
+        if (File_Write(&m_file, data, &done) == 0 && done == size) {
+            m_filePosition += size;
+            return true;
+        }
+        if (m_writeRetries >= kMaxTries) {
+            m_writeFailed = true;
+            return false;
+        }
+        ++m_writeRetries;
+        Int64 start = static_cast<Int64>(m_filePosition);
+        File_Seek(&m_file, &start, SZ_SEEK_SET);
+        SetEndOfFile(m_file.handle);
+    }
+}
+
+bool CDiskOutputer::endFile(bool intact)
+{
+    if (m_fileSkipped)
+        return true;
+    if (!m_fileOpen)
+        return false;
+    File_Close(&m_file);
+    m_fileOpen = false;
+    const bool written = !m_writeFailed;
+    logPrint(L"CDiskOutputer::_tryToDecompressItem, strFilePath=%ls, nTryCount=%d, bResult=%d", m_filePath.c_str(),
+             m_writeRetries, written && intact ? 1 : 0);
+    if (!written || !intact) {
+        // What was written of it is incomplete or wrong.
+        DeleteFileW(m_filePath.c_str());
+        return false;
+    }
+    return true;
 }
 
 void CDiskOutputer::renameToOld(const std::wstring& path)
@@ -157,16 +226,14 @@ void CDiskOutputer::renameToOld(const std::wstring& path)
         MoveFileW(path.c_str(), old.c_str());
 }
 
-bool CDiskOutputer::_tryToDecompressItem(bool isDir, const unsigned char* data, size_t size, const std::wstring& path)
+bool CDiskOutputer::_tryToDecompressItem(bool isDir, const std::wstring& path)
 {
     if (isDir) {
         SHCreateDirectory(nullptr, path.c_str());
         return true;
     }
-    CSzFile file;
-    File_Construct(&file);
     int tries = 0;
-    while (OutFile_OpenW(&file, path.c_str()) != 0) {
+    while (OutFile_OpenW(&m_file, path.c_str()) != 0) {
         if (++tries >= kMaxTries) {
             logPrint(L"CDiskOutputer::_tryToDecompressItem, strFilePath=%ls, nTryCount=%d, bResult=%d", path.c_str(),
                      kMaxTries, 0);
@@ -174,26 +241,6 @@ bool CDiskOutputer::_tryToDecompressItem(bool isDir, const unsigned char* data, 
         }
         renameToOld(path);
     }
-
-    // A failed or short write starts again from the beginning of the file, which is cut there, so
-    // that no partial copy stands in front of the data.
-    int retries = 0;
-    bool written = false;
-    while (true) {
-        size_t done = size;
-        if (File_Write(&file, data, &done) == 0 && done == size) {
-            written = true;
-            break;
-        }
-        if (retries >= kMaxTries)
-            break;
-        ++retries;
-        Int64 start = 0;
-        File_Seek(&file, &start, SZ_SEEK_SET);
-        SetEndOfFile(file.handle);
-    }
-    File_Close(&file);
-    logPrint(L"CDiskOutputer::_tryToDecompressItem, strFilePath=%ls, nTryCount=%d, bResult=%d", path.c_str(), retries,
-             written ? 1 : 0);
-    return written;
+    m_fileOpen = true;
+    return true;
 }

@@ -5,23 +5,35 @@
 //   "x" (no separator) or "Other/x" -> <install path>x
 // Item names that could leave their root folder or that the file system cannot hold are rejected
 // before anything is written. A file that cannot be created (in use) is moved to "<name>.old" and
-// created afresh, up to five times.
+// created afresh, up to five times. Files are written in pieces as they are decoded; a file whose
+// data turns out damaged, or whose writes keep failing, is removed again.
 
 #include <string>
 
 #include "ArchiveExtractor.h"
+
+extern "C" {
+#include "7zFile.h"
+}
 
 class ISetupControlSink;
 
 class CDiskOutputer final : public IItemOutputer {
 public:
     CDiskOutputer(const std::wstring& installPath, ISetupControlSink* sink, IStopQuery* stopQuery);
+    ~CDiskOutputer();
+    CDiskOutputer(const CDiskOutputer&) = delete;
+    CDiskOutputer& operator=(const CDiskOutputer&) = delete;
 
     bool accept(const std::wstring&) override { return true; }
     bool output(const std::wstring& name, bool isDir, const unsigned char* data, size_t size) override;
     bool canContinue() override { return true; }
     void onProgress(int index, int total) override;
     bool checkName(const std::wstring& name) override;
+    bool writesInPieces() const override { return true; }
+    bool beginFile(const std::wstring& name, uint64_t size) override;
+    bool writeFile(const unsigned char* data, size_t size) override;
+    bool endFile(bool intact) override;
 
     // Target of an item ("\" or "/" separated); false for the root folder items themselves.
     bool mapItemPath(const std::wstring& name, std::wstring* target) const;
@@ -32,7 +44,19 @@ public:
     static void renameToOld(const std::wstring& path);
 
 private:
-    bool _tryToDecompressItem(bool isDir, const unsigned char* data, size_t size, const std::wstring& path);
+    // Maps the item and makes its parent folder; false for a root folder item.
+    bool _prepareTarget(const std::wstring& name, std::wstring* target) const;
+    // Creates the folder, or opens the file (moving a file in use aside); false when it cannot.
+    bool _tryToDecompressItem(bool isDir, const std::wstring& path);
+
+    // The file being written in pieces.
+    CSzFile m_file;
+    bool m_fileOpen = false;
+    bool m_fileSkipped = false;  // a root folder item: nothing to write
+    bool m_writeFailed = false;
+    std::wstring m_filePath;
+    uint64_t m_filePosition = 0;
+    int m_writeRetries = 0;
 
     std::wstring m_rootPath;
     std::wstring m_appDataRoot;

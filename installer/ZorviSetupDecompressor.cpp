@@ -27,7 +27,7 @@ void ZorviSetupDecompressor::forceQuit()
     m_forceQuit.store(true);
 }
 
-HGLOBAL ZorviSetupDecompressor::_load7zDataFromResource(DWORD* size)
+HGLOBAL ZorviSetupDecompressor::_load7zDataFromResource(DWORD* size, const unsigned char** digest)
 {
     HMODULE module = GetModuleHandleW(nullptr);
     HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(101), L"zip");
@@ -40,6 +40,13 @@ HGLOBAL ZorviSetupDecompressor::_load7zDataFromResource(DWORD* size)
         logPrint(L"ZorviSetupDecompressor::_load7zDataFromResource, Load resource(zorvi.7z) fail.");
         return nullptr;
     }
+    HRSRC digestResource = FindResourceW(module, MAKEINTRESOURCEW(102), L"zip");
+    HGLOBAL digestData = digestResource ? LoadResource(module, digestResource) : nullptr;
+    if (!digestData || SizeofResource(module, digestResource) != kArchiveDigestSize) {
+        logPrint(L"ZorviSetupDecompressor::_load7zDataFromResource, the digest of zorvi.7z is missing or is not a SHA-256.");
+        return nullptr;
+    }
+    *digest = static_cast<const unsigned char*>(LockResource(digestData));
     *size = SizeofResource(module, resource);
     return data;
 }
@@ -47,13 +54,14 @@ HGLOBAL ZorviSetupDecompressor::_load7zDataFromResource(DWORD* size)
 bool ZorviSetupDecompressor::_decompress()
 {
     DWORD size = 0;
-    HGLOBAL resource = _load7zDataFromResource(&size);
+    const unsigned char* digest = nullptr;
+    HGLOBAL resource = _load7zDataFromResource(&size, &digest);
     if (!resource) {
         logPrint(L"ZorviSetupDecompressor::_decompress, _load7zDataFromResource fail.");
         return false;
     }
     const auto* bytes = static_cast<const unsigned char*>(LockResource(resource));
-    return extractArchive(bytes, size, m_installPath, m_sink, this);
+    return extractArchive(bytes, size, digest, m_installPath, m_sink, this);
 }
 
 void ZorviSetupDecompressor::execute()
@@ -101,10 +109,11 @@ bool ZorviSetupDecompressor::_syncDecompress()
     clients.terminateVersionFolderProcesses();
     bool result = false;
     DWORD size = 0;
-    if (HGLOBAL resource = _load7zDataFromResource(&size)) {
+    const unsigned char* digest = nullptr;
+    if (HGLOBAL resource = _load7zDataFromResource(&size, &digest)) {
         cleanUpFile(m_installPath);
         const auto* bytes = static_cast<const unsigned char*>(LockResource(resource));
-        result = extractArchive(bytes, size, m_installPath, m_sink, nullptr);
+        result = extractArchive(bytes, size, digest, m_installPath, m_sink, nullptr);
     }
     if (m_sink)
         m_sink->onDecompressFinish(result);

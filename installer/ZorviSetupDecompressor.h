@@ -1,6 +1,7 @@
 #pragma once
 // The extraction task: waits for or closes a running client, terminates the programs of the version
-// folder, cleans up, then extracts the archive embedded as resource "ZIP" 101 into the install path.
+// folder, cleans up, then extracts the archive embedded as resource "ZIP" 101 into the install path,
+// after checking it against the SHA-256 embedded as resource "ZIP" 102.
 // Synchronously (silent model) _syncDecompress runs on the calling thread and never closes a client;
 // asynchronously its worker thread runs execute(). Both report through the sink.
 
@@ -32,7 +33,8 @@ private:
     void execute();
     bool _syncDecompress();
     bool _decompress();
-    HGLOBAL _load7zDataFromResource(DWORD* size);
+    // The archive resource with its size and the digest resource; null when either is missing.
+    HGLOBAL _load7zDataFromResource(DWORD* size, const unsigned char** digest);
 
     ISetupControlSink* m_sink = nullptr;
     std::wstring m_installPath;

@@ -1,22 +1,69 @@
-// usage: bench_extract <archive.7z> <install folder>
+// usage: bench_extract <archive.7z> <install folder> <sha256 of the archive, hex>
 // Extracts the archive with the installer's extraction code, read from a memory mapping of the file
-// as the installer reads its resource, and prints the elapsed time and the process's peak memory.
+// as the installer reads its resource and checked against the digest as the installer checks its
+// own, and prints the elapsed time and the process's peak memory: its peak working set, and the
+// peak of its committed private memory (what the extraction allocates; the mapped archive is not
+// private), sampled every 5 ms because Wine's process counters do not report private bytes.
 
 #include <windows.h>
 #include <psapi.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <string>
+
+#include <atomic>
 
 #include "ArchiveExtractor.h"
 #include "UniqueResource.h"
+#include "WorkerThread.h"
+
+namespace {
+
+size_t committedPrivateBytes()
+{
+    size_t total = 0;
+    MEMORY_BASIC_INFORMATION info;
+    for (const char* address = nullptr; VirtualQuery(address, &info, sizeof info) == sizeof info;
+         address = static_cast<const char*>(info.BaseAddress) + info.RegionSize) {
+        if (info.State == MEM_COMMIT && info.Type == MEM_PRIVATE)
+            total += info.RegionSize;
+    }
+    return total;
+}
+
+// Samples the committed private memory until stopped and keeps the peak.
+class CPrivateMemoryProbe final : public CWorkerThread {
+public:
+    ~CPrivateMemoryProbe() override { stop(); }
+    size_t peak() const { return m_peak.load(); }
+
+protected:
+    void run() override
+    {
+        while (!stopRequested()) {
+            const size_t now = committedPrivateBytes();
+            if (now > m_peak.load())
+                m_peak.store(now);
+            Sleep(5);
+        }
+    }
+
+private:
+    std::atomic<size_t> m_peak{0};
+};
+
+} // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
-    if (argc != 3) {
-        fwprintf(stderr, L"usage: bench_extract <archive.7z> <install folder>\n");
+    unsigned char digest[kArchiveDigestSize] = {};
+    if (argc != 4 || wcslen(argv[3]) != 2 * kArchiveDigestSize) {
+        fwprintf(stderr, L"usage: bench_extract <archive.7z> <install folder> <sha256 hex>\n");
         return 2;
     }
+    for (size_t i = 0; i < kArchiveDigestSize; ++i)
+        digest[i] = static_cast<unsigned char>(wcstoul(std::wstring(argv[3] + 2 * i, 2).c_str(), nullptr, 16));
     UniqueFileHandle file(CreateFileW(argv[1], GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     LARGE_INTEGER size = {};
     if (!file || !GetFileSizeEx(file.get(), &size)) {
@@ -33,19 +80,24 @@ int wmain(int argc, wchar_t** argv)
     if (target.back() != L'\\')
         target += L'\\';
 
+    const size_t privateBefore = committedPrivateBytes();
+    CPrivateMemoryProbe probe;
+    probe.start(0, false);
     LARGE_INTEGER frequency, start, end;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
-    const bool ok = extractArchive(static_cast<const unsigned char*>(view), static_cast<size_t>(size.QuadPart), target,
+    const bool ok = extractArchive(static_cast<const unsigned char*>(view), static_cast<size_t>(size.QuadPart), digest, target,
                                    nullptr, nullptr);
     QueryPerformanceCounter(&end);
+    probe.stop();
     UnmapViewOfFile(view);
 
     PROCESS_MEMORY_COUNTERS memory = {};
     memory.cb = sizeof memory;
     GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
-    wprintf(L"ours: ok=%d seconds=%.3f peak_private_mb=%.1f peak_working_set_mb=%.1f\n", ok ? 1 : 0,
-            double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart),
-            double(memory.PeakPagefileUsage) / 1048576.0, double(memory.PeakWorkingSetSize) / 1048576.0);
+    wprintf(L"ours: ok=%d seconds=%.3f peak_private_mb=%.1f private_before_mb=%.1f peak_working_set_mb=%.1f\n",
+            ok ? 1 : 0, double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart),
+            double(probe.peak()) / 1048576.0, double(privateBefore) / 1048576.0,
+            double(memory.PeakWorkingSetSize) / 1048576.0);
     return ok ? 0 : 1;
 }

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <tuple>
+
 #include "ArchiveExtractor.h"
 #include "DiskOutputer.h"
 #include "InstallerFixtures.h"
@@ -143,6 +146,150 @@ TEST(ArchiveExtractor, StopRequestEndsAfterTheCurrentItem)
     StopAfterFirst stop;
     EXPECT_FALSE(extract(payloadBytes(), out, &stop));
     EXPECT_EQ(out.items.size(), 1u);
+}
+
+// Records files as the disk outputer gets them: in pieces, and whether each ended intact.
+class PieceRecorder final : public IItemOutputer {
+public:
+    struct File {
+        std::wstring name;
+        size_t pieces = 0;
+        std::string data;
+        int ended = -1;  // -1 open, 0 damaged, 1 intact
+    };
+    std::vector<File> files;
+    std::wstring refuse;  // beginFile fails for this item, as for a file that cannot be created
+
+    bool accept(const std::wstring&) override { return true; }
+    bool output(const std::wstring&, bool, const unsigned char*, size_t) override { return true; }
+    bool canContinue() override { return true; }
+    void onProgress(int, int) override {}
+    bool checkName(const std::wstring&) override { return true; }
+    bool writesInPieces() const override { return true; }
+    bool beginFile(const std::wstring& name, uint64_t) override
+    {
+        if (name == refuse)
+            return false;
+        files.push_back({name});
+        return true;
+    }
+    bool writeFile(const unsigned char* data, size_t size) override
+    {
+        files.back().pieces++;
+        files.back().data.append(reinterpret_cast<const char*>(data), size);
+        return true;
+    }
+    bool endFile(bool intact) override
+    {
+        files.back().ended = intact ? 1 : 0;
+        return intact;
+    }
+};
+
+std::array<unsigned char, kArchiveDigestSize> digestOf(const std::string& bytes)
+{
+    std::array<unsigned char, kArchiveDigestSize> digest;
+    computeArchiveDigest(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest.data());
+    return digest;
+}
+
+bool extractWithDigest(const std::string& bytes, IItemOutputer& outputer)
+{
+    return extractArchive(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digestOf(bytes).data(),
+                          outputer, nullptr);
+}
+
+// Packed by 7zz with the settings a release engineer may choose (scripts/make-test-archives).
+const wchar_t* const kOtherSettings[] = {L"lzma2", L"bcj-lzma", L"blocks", L"copy", L"ppmd", L"delta-lzma", L"bcj2-lzma"};
+
+TEST(ArchiveExtractor, ArchivesOfOtherSettingsExtractByteIdentically)
+{
+    const std::wstring tree = test::settingsArchives() + L"tree\\";
+    for (const wchar_t* name : kOtherSettings) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
+        const std::string bytes = test::readFile(test::settingsArchives() + name + L".7z");
+        ASSERT_FALSE(bytes.empty());
+        test::TempFolder install(L"set");
+        EXPECT_TRUE(extractArchive(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                                   digestOf(bytes).data(), install.path(), nullptr, nullptr));
+        test::expectTreeInstalled(tree, install.path());
+        EXPECT_TRUE(test::folderExists(install / L"8.7.0.1\\emptydir"));
+        EXPECT_TRUE(test::folderExists(getSetupCacheFolder(install.path()) + L"cache"));
+        test::removeCacheFolders(install.path());
+    }
+}
+
+TEST(ArchiveExtractor, FileLargerThanTheBuffersComesInPieces)
+{
+    const std::string bytes = test::readFile(test::settingsArchives() + L"bcj2-lzma.7z");
+    PieceRecorder out;
+    ASSERT_TRUE(extractWithDigest(bytes, out));
+    const std::string big = test::readFile(test::settingsArchives() + L"tree\\InstallDir\\big.log");
+    bool seen = false;
+    for (const auto& file : out.files) {
+        EXPECT_EQ(file.ended, 1) << testing::PrintToString(file.name);
+        if (file.name == L"InstallDir/big.log") {
+            seen = true;
+            EXPECT_GT(file.pieces, 1u);
+            EXPECT_TRUE(file.data == big);
+        }
+    }
+    EXPECT_TRUE(seen);
+}
+
+TEST(ArchiveExtractor, DigestOrCoderProblemsFailBeforeAnyItem)
+{
+    const std::string payload = payloadBytes();
+    const std::string unknown = test::readFile(test::settingsArchives() + L"unknown-coder.7z");
+    ASSERT_FALSE(unknown.empty());
+    auto otherDigest = digestOf(payload);
+    otherDigest[31] ^= 1;
+    const std::tuple<const char*, std::string, std::array<unsigned char, kArchiveDigestSize>, bool> cases[] = {
+        {"digest of the archive", payload, digestOf(payload), true},
+        {"one bit of the digest differs", payload, otherDigest, false},
+        {"one byte of the archive differs", test::damagedLate(payload), digestOf(payload), false},
+        {"a coder the decoder does not know", unknown, digestOf(unknown), false},
+    };
+    for (const auto& [name, archive, digest, ok] : cases) {
+        SCOPED_TRACE(name);
+        RecordingOutputer out;
+        EXPECT_EQ(extractArchive(reinterpret_cast<const unsigned char*>(archive.data()), archive.size(), digest.data(),
+                                 out, nullptr),
+                  ok);
+        if (!ok) {
+            EXPECT_TRUE(out.items.empty());
+            EXPECT_TRUE(out.progress.empty());
+        }
+    }
+}
+
+TEST(ArchiveExtractor, DamageFoundWhileDecodingEndsAtTheDamagedFile)
+{
+    for (const wchar_t* name : kOtherSettings) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
+        const std::string damaged = test::damagedLate(test::readFile(test::settingsArchives() + name + L".7z"));
+        PieceRecorder out;
+        EXPECT_FALSE(extractWithDigest(damaged, out));
+        ASSERT_FALSE(out.files.empty());
+        EXPECT_EQ(out.files.back().ended, 0) << "the damaged file ends as damaged";
+        for (size_t i = 0; i + 1 < out.files.size(); ++i)
+            EXPECT_EQ(out.files[i].ended, 1) << "files before it are intact";
+    }
+}
+
+TEST(ArchiveExtractor, FileThatCannotBeWrittenEndsTheExtractionThere)
+{
+    const std::string bytes = test::readFile(test::settingsArchives() + L"blocks.7z");
+    PieceRecorder all;
+    ASSERT_TRUE(extractWithDigest(bytes, all));
+    ASSERT_GT(all.files.size(), 4u);
+    for (size_t at : {size_t(0), all.files.size() / 2, all.files.size() - 1}) {
+        PieceRecorder out;
+        out.refuse = all.files[at].name;
+        SCOPED_TRACE(testing::PrintToString(out.refuse));
+        EXPECT_FALSE(extractWithDigest(bytes, out));
+        EXPECT_EQ(out.files.size(), at) << "no file after the refused one is begun";
+    }
 }
 
 TEST(DiskOutputer, ItemNamesAsTable)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "DiskOutputer.h"
 #include "InstallerFixtures.h"
 #include "SavedState.h"
 #include "Paths.h"
@@ -16,16 +17,7 @@ void expectPayloadInstalled(const std::wstring& installPath)
 {
     const std::wstring tree = test::payloadTree();
     ASSERT_FALSE(tree.empty());
-    const std::wstring appDataTarget = getSetupCacheFolder(installPath);
-    size_t compared = 0;
-    for (const auto& [root, target] : {std::pair{std::wstring(L"InstallDir\\"), installPath},
-                                       std::pair{std::wstring(L"AppData\\"), appDataTarget}}) {
-        for (const std::wstring& file : test::listFiles(tree + root)) {
-            EXPECT_EQ(test::readFile(target + file), test::readFile(tree + root + file)) << testing::PrintToString(file);
-            ++compared;
-        }
-    }
-    EXPECT_GT(compared, 5u);
+    test::expectTreeInstalled(tree, installPath);
 }
 
 
@@ -89,25 +81,53 @@ TEST_F(SilentInstall, FileHeldOpenIsMovedToOldName)
     expectPayloadInstalled(m_install);
 }
 
+// Replaces the digest resource of an installer copy with 16 bytes, as if an MD5 had been stored.
+// (Wine's UpdateResourceW does not delete a resource when given no data.)
+bool replaceDigestWithMd5Sized(const std::wstring& installer)
+{
+    HANDLE update = BeginUpdateResourceW(installer.c_str(), FALSE);
+    if (!update)
+        return false;
+    char md5Sized[16] = {};
+    const BOOL replaced = UpdateResourceW(update, L"ZIP", MAKEINTRESOURCEW(102),
+                                          MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED), md5Sized, sizeof md5Sized);
+    return EndUpdateResourceW(update, !replaced) && replaced;
+}
+
 TEST_F(SilentInstall, BadArchivesExitMinus5AndWriteNothingOutside)
 {
     const std::string payload = test::readFile(test::payloadArchive());
     std::string corrupted = payload;
     corrupted[payload.size() / 3] ^= 0x5A;
     const std::wstring fixtures = test::binFolder() + L"test-archives\\";
-    const std::pair<const char*, std::string> cases[] = {
-        {"truncated", payload.substr(0, payload.size() / 2)},
-        {"corrupted packed byte", corrupted},
-        {"item climbing out with ..", test::readFile(fixtures + L"traversal.7z")},
-        {"item with an absolute path", test::readFile(fixtures + L"absolute.7z")},
+    const std::string traversal = test::readFile(fixtures + L"traversal.7z");
+    struct Case {
+        const char* name;
+        std::string archive;
+        std::string digestOf;  // the archive whose SHA-256 the installer carries
+        bool digestOfRightSize = true;
     };
-    for (const auto& [name, archive] : cases) {
-        SCOPED_TRACE(name);
-        ASSERT_FALSE(archive.empty());
+    const Case cases[] = {
+        {"truncated", payload.substr(0, payload.size() / 2), payload.substr(0, payload.size() / 2)},
+        {"corrupted packed byte, the digest of the intact archive", corrupted, payload},
+        {"item climbing out with ..", traversal, traversal},
+        {"item with an absolute path", test::readFile(fixtures + L"absolute.7z"), test::readFile(fixtures + L"absolute.7z")},
+        {"the digest of another archive", payload, traversal},
+        {"a digest of the wrong size", payload, payload, false},
+        {"a coder the installer does not know", test::readFile(test::settingsArchives() + L"unknown-coder.7z"),
+         test::readFile(test::settingsArchives() + L"unknown-coder.7z")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.archive.empty());
         test::TempFolder work(L"bad");
-        const std::wstring installer = test::installerWithPayload(work.path(), archive);
+        const std::wstring installer = test::installerWithPayload(work.path(), c.archive, c.digestOf);
         ASSERT_FALSE(installer.empty()) << "UpdateResourceW failed";
+        if (!c.digestOfRightSize) {
+            ASSERT_TRUE(replaceDigestWithMd5Sized(installer));
+        }
         const std::wstring target = work / L"a\\b\\Zorvi\\";
+        const size_t logStart = test::setupLogText().size();
         const auto result = test::runProgram(installer, L"-silence \"" + target + L"\"", 120000);
         ASSERT_TRUE(result.finished);
         EXPECT_EQ(result.exitCode, -5);
@@ -115,8 +135,48 @@ TEST_F(SilentInstall, BadArchivesExitMinus5AndWriteNothingOutside)
         EXPECT_FALSE(test::fileExists(work / L"outside.txt"));
         EXPECT_EQ(test::listFiles(work.path()), std::vector<std::wstring>{L"ZorviSetup.exe"})
             << "no file of a rejected or damaged archive is written";
+        const std::wstring log = test::setupLogText().substr(logStart);
+        EXPECT_NE(log.find(L"ZorviSetupControl::onDecompressFinish, fail."), std::wstring::npos);
+        if (c.archive != c.digestOf) {
+            EXPECT_NE(log.find(L"extractArchive, the SHA-256 of the archive does not match its stored digest"),
+                      std::wstring::npos);
+        }
         test::removeCacheFolders(target);
     }
+}
+
+// The item that the log names as damaged: "extractArchive, decoding <item> fails, ..." or
+// "extractArchive, <item> does not match its CRC, ...".
+std::wstring damagedItem(const std::wstring& log)
+{
+    const std::wstring prefix = L"extractArchive, ";
+    size_t at = log.find(prefix + L"decoding ");
+    if (at != std::wstring::npos) {
+        at += prefix.size() + 9;
+        return log.substr(at, log.find(L" fails, error", at) - at);
+    }
+    const size_t end = log.find(L" does not match its CRC");
+    if (end == std::wstring::npos || (at = log.rfind(prefix, end)) == std::wstring::npos)
+        return {};
+    at += prefix.size();
+    return log.substr(at, end - at);
+}
+
+TEST_F(SilentInstall, DamageFoundWhileDecodingExitsMinus5AndNamesTheItem)
+{
+    const std::string damaged = test::damagedLate(test::readFile(test::payloadArchive()));
+    const std::wstring installer = test::installerWithPayload(m_root.path(), damaged);
+    ASSERT_FALSE(installer.empty()) << "UpdateResourceW failed";
+    const size_t logStart = test::setupLogText().size();
+    const auto result = install(installer);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, -5);
+
+    const std::wstring item = damagedItem(test::setupLogText().substr(logStart));
+    ASSERT_FALSE(item.empty()) << "no log line names the damaged item";
+    std::wstring target;
+    ASSERT_TRUE(CDiskOutputer(m_install, nullptr, nullptr).mapItemPath(item, &target)) << testing::PrintToString(item);
+    EXPECT_FALSE(test::fileExists(target)) << "the damaged item's file is removed";
 }
 
 } // namespace
