@@ -15,7 +15,8 @@ extern "C" {
 
 namespace {
 
-// An ISeekInStream over bytes in memory. A read past the end fails and reads nothing.
+// An ISeekInStream over bytes in memory. A read that runs past the end returns the bytes that
+// remain (none at the end), as the decoders expect of a stream.
 struct CMemoryInStream {
     ISeekInStream vt;
     const Byte* base;
@@ -26,10 +27,9 @@ struct CMemoryInStream {
 SRes memoryRead(ISeekInStreamPtr pp, void* buffer, size_t* size)
 {
     auto* p = Z7_CONTAINER_FROM_VTBL(pp, CMemoryInStream, vt);
-    if (static_cast<UInt64>(p->position) + *size > p->total) {
-        *size = 0;
-        return SZ_ERROR_ARCHIVE;
-    }
+    const size_t remaining = p->position < p->total ? p->total - p->position : 0;
+    if (*size > remaining)
+        *size = remaining;
     memcpy(buffer, p->base + p->position, *size);
     p->position += static_cast<UInt32>(*size);
     return SZ_OK;

@@ -55,6 +55,22 @@ std::wstring readUtf16File(const std::wstring& path);
 // Every file below folder, as paths relative to it, sorted.
 std::vector<std::wstring> listFiles(const std::wstring& folder);
 
+// The text a log of the data folder's "setup" folder ("setupV2.log", "unistV2.log") gained since
+// construction.
+class LogWatch {
+public:
+    explicit LogWatch(const wchar_t* fileName);
+    std::wstring text() const;
+
+private:
+    std::wstring m_path;
+    size_t m_start;
+};
+
+// One line for every file below folder: its path relative to the folder, its size and a hash of its
+// bytes, sorted; for before-and-after comparisons that print readably.
+std::vector<std::wstring> folderFingerprint(const std::wstring& folder);
+
 // A program started and owned by the test, with no standard handles of the test's (a program that
 // outlives its test must not keep the test runner's output open); killed on destruction if it
 // still runs.
