@@ -123,6 +123,21 @@ bool extractArchive(const unsigned char* bytes, size_t size, IItemOutputer& outp
         logPrint(L"extractArchive, SzArEx_Open fail, error %d.", static_cast<int>(result));
         return false;
     }
+    // An encrypted block cannot be decoded here: refuse it now rather than halfway through.
+    constexpr UInt32 kAesMethod = 0x06F10701;
+    for (UInt32 f = 0; f < archive.db.db.NumFolders; ++f) {
+        CSzFolder folder;
+        CSzData coders;
+        coders.Data = archive.db.db.CodersData + archive.db.db.FoCodersOffsets[f];
+        coders.Size = archive.db.db.FoCodersOffsets[f + 1] - archive.db.db.FoCodersOffsets[f];
+        bool encrypted = SzGetNextFolderItem(&folder, &coders) != SZ_OK;
+        for (UInt32 c = 0; !encrypted && c < folder.NumCoders; ++c)
+            encrypted = folder.Coders[c].MethodID == kAesMethod;
+        if (encrypted) {
+            logPrint(L"extractArchive, block %u is encrypted or unreadable, the archive is rejected.", f);
+            return false;
+        }
+    }
     const UInt32 count = archive.db.NumFiles;
     std::vector<UInt16> nameBuffer;
 

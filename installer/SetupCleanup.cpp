@@ -142,7 +142,7 @@ bool readLauncherVersionFolders(const std::wstring& installPath, std::vector<std
                      name.c_str());
             continue;
         }
-        const std::wstring folder = installPath + L"\\" + name;
+        const std::wstring folder = withBackslash(installPath) + name;
         if (PathFileExistsW(folder.c_str()))
             folders->push_back(folder);
     }

@@ -15,16 +15,6 @@ std::wstring special(int csidl)
     return path;
 }
 
-std::wstring knownFolder(REFKNOWNFOLDERID id)
-{
-    wchar_t* path = nullptr;
-    std::wstring result;
-    if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path)) && path)
-        result = path;
-    CoTaskMemFree(path);
-    return result;
-}
-
 std::wstring parentOf(const std::wstring& path)
 {
     return path.substr(0, path.find_last_of(L'\\'));
@@ -40,7 +30,7 @@ TEST(ProtectedFolders, SystemAndUserFoldersAsTable)
     wchar_t tempBuffer[MAX_PATH + 1] = {};
     GetTempPathW(MAX_PATH + 1, tempBuffer);
     const std::wstring tempRoot = parentOf(tempBuffer);  // without its trailing backslash
-    const std::wstring downloads = knownFolder(FOLDERID_Downloads);
+    const std::wstring downloads = test::knownFolderPath(FOLDERID_Downloads);
     ASSERT_FALSE(downloads.empty());
     const std::pair<std::wstring, bool> cases[] = {
         {L"C:\\", true},

@@ -229,6 +229,8 @@ TEST_F(HostileSetup, DamagedPayloadLeavesTheWorkingInstallationAsItWas)
         {"CONIN$", test::testArchive(L"device4.7z"), false, L"CONIN$ has an unsafe name"},
         {"CONOUT$", test::testArchive(L"device5.7z"), false, L"CONOUT$ has an unsafe name"},
         {"con .log", test::testArchive(L"device6.7z"), false, L"con .log has an unsafe name"},
+        {"encrypted items", test::testArchive(L"encrypted.7z"), false, L"is encrypted or unreadable"},
+        {"encrypted names", test::testArchive(L"encrypted-names.7z"), false, L"SzArEx_Open fail"},
         {"no client program", test::testArchive(L"noclient.7z"), false, L"holds no client program"},
         {"no item at all", test::emptyArchive(), false, L"holds no client program"},
         {"Launcher.xml held open", "", true, L"Launcher.xml is held open by another program"},

@@ -32,6 +32,12 @@ bool waitForClientWindow(const RunningProgram& client)
     return false;
 }
 
+std::wstring lowerCase(std::wstring text)
+{
+    CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
+    return text;
+}
+
 class RunningClient : public testing::Test {
 protected:
     void TearDown() override { test::removeCacheFolders(m_install); }
@@ -170,12 +176,10 @@ TEST_F(RunningClient, ClientIsFoundByItsPathAsTheFileSystemComparesIt)
     ASSERT_TRUE(waitForClientWindow(client));
     std::wstring upper = m_install;
     CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
-    std::wstring lower = m_install;
-    CharLowerBuffW(lower.data(), static_cast<DWORD>(lower.size()));
     const std::pair<std::wstring, bool> cases[] = {
         {m_install, true},
         {upper, true},
-        {lower, true},
+        {lowerCase(m_install), true},
         {m_root / L"Elsewhere\\", false},
     };
     for (const auto& [folder, found] : cases) {
@@ -193,9 +197,7 @@ TEST_F(RunningClient, ClientFoundInAnyLetterCaseStopsTheSilentInstall)
     ASSERT_TRUE(test::copyStub(L"Zorvi.exe", m_install + L"Zorvi.exe"));
     RunningProgram client(m_install + L"Zorvi.exe");
     ASSERT_TRUE(waitForClientWindow(client));
-    std::wstring lower = m_install;
-    CharLowerBuffW(lower.data(), static_cast<DWORD>(lower.size()));
-    const auto result = test::runProgram(test::setupExe(), L"-silence \"" + lower + L"\"", 120000);
+    const auto result = test::runProgram(test::setupExe(), L"-silence \"" + lowerCase(m_install) + L"\"", 120000);
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, -4);
     EXPECT_TRUE(client.running()) << "the running client is neither moved aside nor replaced";

@@ -235,6 +235,16 @@ ProcessResult runProgram(const std::wstring& program, const std::wstring& argume
     return result;
 }
 
+std::wstring knownFolderPath(const GUID& id)
+{
+    wchar_t* path = nullptr;
+    std::wstring result;
+    if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path)) && path)
+        result = path;
+    CoTaskMemFree(path);
+    return result;
+}
+
 LogWatch::LogWatch(const wchar_t* fileName)
     : m_path(getDataFolder() + L"setup\\" + fileName), m_start(readUtf16File(m_path).size())
 {

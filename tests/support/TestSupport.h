@@ -48,6 +48,8 @@ std::string readFile(const std::wstring& path);
 bool writeFile(const std::wstring& path, const std::string& bytes);
 // writeFile after creating the file's folder with its parents.
 bool makeFile(const std::wstring& path, const std::string& bytes = "x");
+// The path of a known folder (FOLDERID_...) without verifying it exists; empty when it has none.
+std::wstring knownFolderPath(const GUID& id);
 // A drive root ("Q:\\") that this machine does not have; empty when every letter is taken.
 std::wstring missingDrive();
 // UTF-16 LE text of a file, byte-order mark dropped.

@@ -279,16 +279,6 @@ std::wstring withoutBackslash(const std::wstring& folder)
     return folder.size() > 3 && folder.back() == L'\\' ? folder.substr(0, folder.size() - 1) : folder;
 }
 
-std::wstring knownFolder(REFKNOWNFOLDERID id)
-{
-    wchar_t* path = nullptr;
-    std::wstring result;
-    if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path)) && path)
-        result = path;
-    CoTaskMemFree(path);
-    return result;
-}
-
 // Odd command lines and odd places to run from: each row states the files that must stay and those
 // that must go, the registry entries (which no silent model touches) and the log line.
 TEST(UninstallEndToEnd, HostileCommandLinesAsTable)
@@ -301,7 +291,7 @@ TEST(UninstallEndToEnd, HostileCommandLinesAsTable)
     wchar_t tempBuffer[MAX_PATH + 1] = {};
     GetTempPathW(MAX_PATH + 1, tempBuffer);
     const std::wstring temp = withoutBackslash(tempBuffer);
-    const std::wstring downloads = knownFolder(FOLDERID_Downloads);
+    const std::wstring downloads = test::knownFolderPath(FOLDERID_Downloads);
     ASSERT_FALSE(downloads.empty());
     const std::wstring canary = L"zorvi-canary-" + std::to_wstring(GetCurrentProcessId()) + L".txt";
     const std::wstring refused = L" is a protected folder, nothing is removed.\r\n";
