@@ -5,7 +5,7 @@
 namespace {
 bool isSeparator(wchar_t c)
 {
-    return c == L' ' || c == L'\t' || c == L'\n' || c == L'=';
+    return c == L' ' || c == L'\t' || c == L'\n';
 }
 } // namespace
 
@@ -16,7 +16,7 @@ std::vector<std::wstring> splitCommandLine(const wchar_t* commandLine)
         return tokens;
     const wchar_t* p = commandLine;
     while (*p) {
-        while (*p && isSeparator(*p))
+        while (*p && (isSeparator(*p) || *p == L'='))
             ++p;
         if (!*p)
             break;
@@ -28,7 +28,8 @@ std::vector<std::wstring> splitCommandLine(const wchar_t* commandLine)
             }
         }
         const wchar_t* start = p;
-        while (*p && !isSeparator(*p))
+        const bool option = *p == L'-';
+        while (*p && !isSeparator(*p) && !(option && *p == L'='))
             ++p;
         tokens.emplace_back(start, p);
     }

@@ -1,8 +1,10 @@
 #pragma once
-// The command-line tokeniser both programs use. Separators are blank, tab, newline and "=". A token
-// that begins with a double quote and has a closing one is the text between them, separators
-// included; any other token runs to the next separator or the end (so an unterminated quote stays
-// part of its token).
+// The command-line tokeniser both programs use. Separators are blank, tab and newline. "=" joins an
+// option to its value and never cuts a value: a token that begins with "-" ends at its first "=",
+// and "=" at the start of a token is skipped, so "-path=C:\x=y", "-path =C:\x=y" and
+// "-path C:\x=y" all give "-path" and "C:\x=y". A token that begins with a double quote and has a
+// closing one is the text between them, separators included; any other token runs to the next
+// separator or the end (so an unterminated quote stays part of its token).
 
 #include <string>
 #include <vector>

@@ -2,9 +2,12 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cwchar>
 
 #include "Md5.h"
+#include "ProtectedFolders.h"
 #include "Text.h"
 #include "UniqueResource.h"
 
@@ -73,25 +76,102 @@ std::wstring pathDigest(const std::wstring& path)
     return multiByteToWide(hex, -1, CP_ACP);
 }
 
+namespace {
+
+// The path without leading blanks when it is absolute on a drive ("D:" alone taken as "D:\"); empty
+// otherwise.
+std::wstring driveAbsolute(const std::wstring& path)
+{
+    std::wstring text = path.substr(std::min(path.size(), path.find_first_not_of(L' ')));
+    const bool letter = !text.empty() && ((text[0] >= L'A' && text[0] <= L'Z') || (text[0] >= L'a' && text[0] <= L'z'));
+    if (!letter || text.size() < 2 || text[1] != L':')
+        return {};
+    if (text.size() == 2)
+        return text + L'\\';
+    return text[2] == L'\\' || text[2] == L'/' ? text : std::wstring();
+}
+
+std::wstring parentFolder(const std::wstring& folder)
+{
+    const size_t slash = folder.find_last_of(L'\\', folder.size() - 2);
+    return slash == std::wstring::npos ? std::wstring() : folder.substr(0, slash + 1);
+}
+
+} // namespace
+
+std::wstring setupFolderOf(const std::wstring& path)
+{
+    const std::wstring text = driveAbsolute(path);
+    if (text.empty())
+        return {};
+    std::wstring folder = canonicalFolderPath(text);
+    if (folder.empty())
+        return {};
+    folder = withBackslash(folder);
+    if (folder.size() == 3)
+        folder += L"tenvale\\zorvi\\";
+    return folder;
+}
+
+std::wstring setupPathProblem(const std::wstring& path)
+{
+    const std::wstring text = driveAbsolute(path);
+    if (text.empty())
+        return L"it is not an absolute path on a drive";
+    for (size_t i = 2; i < text.size(); ++i) {
+        const wchar_t c = text[i];
+        if (c < 0x20 || wcschr(L":*?\"<>|", c))
+            return L"it holds a character that folder names cannot hold";
+    }
+    size_t start = 3;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find_first_of(L"\\/", start), text.size());
+        const std::wstring part = text.substr(start, end - start);
+        if (!part.empty() && part != L"." && part != L"..") {
+            if (part.back() == L' ' || part.back() == L'.')
+                return L"a folder name in it ends in a blank or a dot";
+            if (isReservedDeviceName(part))
+                return L"a folder name in it names a device";
+        }
+        start = end + 1;
+    }
+    const std::wstring folder = setupFolderOf(text);
+    if (folder.empty())
+        return L"it cannot be resolved to a full path";
+    if (folder.size() - 1 > kMaxSetupFolderLength)
+        return L"it is longer than " + std::to_wstring(kMaxSetupFolderLength) + L" characters";
+    ULARGE_INTEGER available, total, free;
+    if (GetDiskFreeSpaceExW(folder.substr(0, 3).c_str(), &available, &total, &free) != 1)
+        return L"its drive does not answer";
+    if (isProtectedFolder(folder))
+        return L"it is a protected system or user folder, or holds one";
+    // The folder itself, or its nearest existing parent, must be a folder this process can add to.
+    // Attributes are asked without the trailing backslash, which a file would not answer to.
+    const auto attributesOf = [](const std::wstring& folderPath) {
+        return GetFileAttributesW(folderPath.size() > 3 ? folderPath.substr(0, folderPath.size() - 1).c_str()
+                                                        : folderPath.c_str());
+    };
+    std::wstring existing = folder;
+    DWORD attributes = attributesOf(existing);
+    while (attributes == INVALID_FILE_ATTRIBUTES) {
+        existing = parentFolder(existing);
+        if (existing.empty())
+            return L"none of its folders can be read";
+        attributes = attributesOf(existing);
+    }
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return L"the file " + existing.substr(0, existing.size() - 1) + L" stands in its way";
+    UniqueFileHandle handle(CreateFileW(existing.c_str(), FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!handle)
+        return L"files cannot be created in " + existing + L" (error " + std::to_wstring(GetLastError()) + L")";
+    return {};
+}
+
 bool isValidSetupPath(const std::wstring& path)
 {
-    const std::wstring n = trimBlanks(normalizePath(path));
-    const std::wstring root = n.substr(0, 3);
-    ULARGE_INTEGER available, total, free;
-    if (root.empty() || GetDiskFreeSpaceExW(root.c_str(), &available, &total, &free) != 1)
-        return false;
-    if (n.size() <= 3)
-        return true;
-    const std::wstring rest = trimBlanks(n.substr(3));
-    if (hasInvalidPathChars(rest))
-        return false;
-    size_t start = 0;
-    for (size_t slash = rest.find(L'\\'); slash != std::wstring::npos; slash = rest.find(L'\\', start)) {
-        if (trimBlanks(rest.substr(start, slash - start)).empty())
-            return false;
-        start = slash + 1;
-    }
-    return true;
+    return setupPathProblem(path).empty();
 }
 
 double getFreeSpaceMB(const std::wstring& path)
@@ -120,16 +200,19 @@ void forEachFolderEntry(const std::wstring& folder,
     } while (FindNextFileW(find.get(), &data));
 }
 
-void deleteFolderContents(const std::wstring& folder)
+void deleteFolderContents(const std::wstring& folder, const DeletionReport& report)
 {
-    forEachFolderEntry(folder, [](const std::wstring& child, const WIN32_FIND_DATAW& data) {
+    forEachFolderEntry(folder, [&report](const std::wstring& child, const WIN32_FIND_DATAW& data) {
+        bool removed = false;
         if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-                deleteFolderContents(child);
-            RemoveDirectoryW(child.c_str());
+                deleteFolderContents(child, report);
+            removed = RemoveDirectoryW(child.c_str()) != FALSE;
         } else {
-            DeleteFileW(child.c_str());
+            removed = DeleteFileW(child.c_str()) != FALSE;
         }
+        if (report)
+            report(child, removed);
     });
 }
 

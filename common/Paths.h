@@ -23,8 +23,23 @@ std::wstring normalizePath(const std::wstring& path);
 // 32 lower-case hex digits of the MD5 of the normalised path in the ANSI code page; "" for "".
 std::wstring pathDigest(const std::wstring& path);
 
-// Whether the path may be used as install folder: its drive answers GetDiskFreeSpaceExW and no
-// component below the root is blank-only or holds / : * ? " < > |. Creates nothing.
+// The longest install folder accepted (without its trailing backslash), so that the client's own
+// names below it still fit in MAX_PATH.
+constexpr size_t kMaxSetupFolderLength = 160;
+
+// The install folder that a setup path names: absolute and canonical ("/" read as "\", "." and ".."
+// resolved, long names), ending in a backslash, with "tenvale\zorvi\" appended to a bare drive
+// root. Leading blanks are ignored. Empty when the path is not an absolute path on a drive (a bare
+// "D:" counts as "D:\").
+std::wstring setupFolderOf(const std::wstring& path);
+// Why the path cannot be used as install folder, in a few words for the log; empty when it can.
+// Refused: a path that is not absolute on a drive; characters that names cannot hold; a folder
+// name that ends in a blank or a dot or names a device; an install folder longer than
+// kMaxSetupFolderLength; a drive that does not answer; a protected folder (isProtectedFolder); a
+// file where the folder or one of its parents should be; a folder (or its nearest existing parent)
+// that this process may not create files in. Creates nothing.
+std::wstring setupPathProblem(const std::wstring& path);
+// setupPathProblem(path) is empty.
 bool isValidSetupPath(const std::wstring& path);
 // Free megabytes available to the caller on the drive of the path's first 3 characters; 0 on failure.
 double getFreeSpaceMB(const std::wstring& path);
@@ -36,8 +51,10 @@ void forEachFolderEntry(const std::wstring& folder,
 
 // Deletes everything below folder, depth first, ignoring failures: read-only files stay, and so do
 // the folders that still hold them. A directory link (junction or symbolic link) is removed as a
-// link; what it points to is never entered. The folder itself stays.
-void deleteFolderContents(const std::wstring& folder);
+// link; what it points to is never entered. The folder itself stays. report, when given, hears of
+// every file and folder below it: whether it was removed.
+using DeletionReport = std::function<void(const std::wstring& path, bool removed)>;
+void deleteFolderContents(const std::wstring& folder, const DeletionReport& report = nullptr);
 
 // The first top-level window (EnumWindows order) of the process whose class name equals className.
 HWND findProcessWindow(DWORD processId, const wchar_t* className);

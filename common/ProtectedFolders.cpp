@@ -2,23 +2,16 @@
 
 #include <windows.h>
 #include <shlobj.h>
+#include <shobjidl.h>
 
 #include <vector>
 
+#include "ComSupport.h"
 #include "UniqueResource.h"
 
 namespace {
 
 constexpr DWORD kLongPath = 32768;
-
-std::wstring withoutLongPrefix(const std::wstring& path)
-{
-    if (path.compare(0, 8, L"\\\\?\\UNC\\") == 0)
-        return L"\\\\" + path.substr(8);
-    if (path.compare(0, 4, L"\\\\?\\") == 0 || path.compare(0, 4, L"\\\\.\\") == 0)
-        return path.substr(4);
-    return path;
-}
 
 std::wstring upper(std::wstring text)
 {
@@ -42,16 +35,57 @@ std::wstring finalPath(const std::wstring& path)
     return canonicalFolderPath(std::wstring(buffer.data(), length));
 }
 
+// Every known folder the shell lists that has a file-system path (virtual folders have none).
+void addKnownFolders(std::vector<std::wstring>* folders)
+{
+    ScopedCoInitialize com;
+    ComPtr<IKnownFolderManager> manager;
+    if (FAILED(CoCreateInstance(CLSID_KnownFolderManager, nullptr, CLSCTX_INPROC_SERVER, IID_IKnownFolderManager,
+                                reinterpret_cast<void**>(manager.put()))))
+        return;
+    KNOWNFOLDERID* ids = nullptr;
+    UINT count = 0;
+    if (FAILED(manager->GetFolderIds(&ids, &count)) || !ids)
+        return;
+    for (UINT i = 0; i < count; ++i) {
+        ComPtr<IKnownFolder> folder;
+        if (FAILED(manager->GetFolder(ids[i], folder.put())))
+            continue;
+        wchar_t* path = nullptr;
+        if (SUCCEEDED(folder->GetPath(KF_FLAG_DONT_VERIFY, &path)) && path && path[0])
+            folders->push_back(path);
+        CoTaskMemFree(path);
+    }
+    CoTaskMemFree(ids);
+}
+
+void addEnvironmentFolder(const wchar_t* name, std::vector<std::wstring>* folders)
+{
+    wchar_t value[MAX_PATH] = {};
+    const DWORD length = GetEnvironmentVariableW(name, value, MAX_PATH);
+    if (length > 0 && length < MAX_PATH)
+        folders->push_back(value);
+}
+
+std::wstring windowsFolder()
+{
+    wchar_t path[MAX_PATH] = {};
+    const UINT length = GetSystemWindowsDirectoryW(path, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? upper(canonicalFolderPath(path)) : std::wstring();
+}
+
 std::vector<std::wstring> wellKnownFolders()
 {
+    std::vector<std::wstring> folders;
+    addKnownFolders(&folders);
+    // The same folders by their old identifiers, for a shell that cannot list its known folders.
     static const int csidls[] = {
         CSIDL_WINDOWS,          CSIDL_SYSTEM,           CSIDL_SYSTEMX86,         CSIDL_PROGRAM_FILES,
         CSIDL_PROGRAM_FILESX86, CSIDL_PROGRAM_FILES_COMMON, CSIDL_PROFILE,       CSIDL_DESKTOPDIRECTORY,
         CSIDL_COMMON_DESKTOPDIRECTORY, CSIDL_PERSONAL,  CSIDL_COMMON_DOCUMENTS,  CSIDL_APPDATA,
         CSIDL_LOCAL_APPDATA,    CSIDL_COMMON_APPDATA,   CSIDL_STARTMENU,         CSIDL_COMMON_STARTMENU,
-        CSIDL_PROGRAMS,         CSIDL_COMMON_PROGRAMS,
+        CSIDL_PROGRAMS,         CSIDL_COMMON_PROGRAMS,  CSIDL_FONTS,             CSIDL_FAVORITES,
     };
-    std::vector<std::wstring> folders;
     for (int csidl : csidls) {
         wchar_t path[MAX_PATH] = {};
         if (SHGetSpecialFolderPathW(nullptr, path, csidl, FALSE) && path[0])
@@ -60,11 +94,14 @@ std::vector<std::wstring> wellKnownFolders()
     wchar_t appData[MAX_PATH] = {};
     if (SHGetSpecialFolderPathW(nullptr, appData, CSIDL_APPDATA, FALSE) && appData[0])
         folders.push_back(std::wstring(appData) + L"\\tenvale\\zorvi");
-    // The native Program Files folder, which a 32-bit program on a 64-bit system is not told about.
-    wchar_t native[MAX_PATH] = {};
-    const DWORD length = GetEnvironmentVariableW(L"ProgramW6432", native, MAX_PATH);
-    if (length > 0 && length < MAX_PATH)
-        folders.push_back(native);
+    // The temporary folders, and the native Program Files folders, which a 32-bit program on a
+    // 64-bit system is not told about.
+    wchar_t temp[MAX_PATH + 1] = {};
+    const DWORD tempLength = GetTempPathW(MAX_PATH + 1, temp);
+    if (tempLength > 0 && tempLength <= MAX_PATH)
+        folders.push_back(temp);
+    for (const wchar_t* name : {L"TEMP", L"TMP", L"ProgramW6432", L"CommonProgramW6432"})
+        addEnvironmentFolder(name, &folders);
 
     std::vector<std::wstring> result;
     for (const std::wstring& folder : folders) {
@@ -89,51 +126,46 @@ bool isRoot(const std::wstring& canonical)
     return false;
 }
 
-bool protects(const std::wstring& canonical, const std::vector<std::wstring>& known)
+// inner is outer or lies below it; both upper case and canonical.
+bool isSameOrBelow(const std::wstring& inner, const std::wstring& outer)
 {
-    if (canonical.empty() || isRoot(canonical))
+    if (inner.size() < outer.size() || inner.compare(0, outer.size(), outer) != 0)
+        return false;
+    return inner.size() == outer.size() || outer.back() == L'\\' || inner[outer.size()] == L'\\';
+}
+
+// A full path on a drive ("C:\...") or a share ("\\server\share\..."); a device ("\\.\NUL" turns
+// into "NUL") is neither.
+bool isAbsolute(const std::wstring& canonical)
+{
+    return (canonical.size() >= 3 && canonical[1] == L':' && canonical[2] == L'\\') ||
+           canonical.compare(0, 2, L"\\\\") == 0;
+}
+
+bool protects(const std::wstring& canonical, const std::vector<std::wstring>& known, const std::wstring& windows)
+{
+    if (canonical.empty() || isRoot(canonical) || !isAbsolute(canonical))
         return true;
     const std::wstring path = upper(canonical);
-    for (const std::wstring& folder : known) {
-        if (folder == path)
+    if (!windows.empty() && isSameOrBelow(path, windows))
+        return true;
+    for (const std::wstring& folder : known)
+        if (isSameOrBelow(folder, path))
             return true;
-        if (folder.size() > path.size() && folder.compare(0, path.size(), path) == 0 && folder[path.size()] == L'\\')
-            return true;
-    }
     return false;
 }
 
 } // namespace
 
-std::wstring canonicalFolderPath(const std::wstring& path)
-{
-    if (path.empty())
-        return {};
-    std::wstring input = path;
-    for (wchar_t& c : input)
-        if (c == L'/')
-            c = L'\\';
-    input = withoutLongPrefix(input);
-    std::vector<wchar_t> buffer(kLongPath);
-    DWORD length = GetFullPathNameW(input.c_str(), kLongPath, buffer.data(), nullptr);
-    if (length == 0 || length >= kLongPath)
-        return {};
-    std::wstring result(buffer.data(), length);
-    length = GetLongPathNameW(result.c_str(), buffer.data(), kLongPath);
-    if (length > 0 && length < kLongPath)
-        result.assign(buffer.data(), length);
-    result = withoutLongPrefix(result);
-    while (result.size() > 3 && result.back() == L'\\')
-        result.pop_back();
-    return result;
-}
-
 bool isProtectedFolder(const std::wstring& path)
 {
     const std::wstring canonical = canonicalFolderPath(path);
+    if (canonical.empty() || isRoot(canonical) || !isAbsolute(canonical))
+        return true;
     const std::vector<std::wstring> known = wellKnownFolders();
-    if (protects(canonical, known))
+    const std::wstring windows = windowsFolder();
+    if (protects(canonical, known, windows))
         return true;
     const std::wstring target = finalPath(canonical);
-    return !target.empty() && target != canonical && protects(target, known);
+    return !target.empty() && target != canonical && protects(target, known, windows);
 }

@@ -1,5 +1,6 @@
 #include "ClientShutdown.h"
 
+#include "PathNames.h"
 #include "Paths.h"
 #include "ProcessList.h"
 #include "SetupLog.h"
@@ -16,7 +17,8 @@ bool ZorviClientShutdown::_isZorviRunning(DWORD* pid) const
     const std::wstring client = m_installPath + L"Zorvi.exe";
     bool found = false;
     forEachProcess([&](const PROCESSENTRY32W& entry) {
-        if (wcscmp(entry.szExeFile, L"Zorvi.exe") != 0 || processImagePath(entry.th32ProcessID) != client)
+        // Names and paths as the file system compares them: "c:\zr\ZORVI.EXE" is the same client.
+        if (!equalsIgnoreCase(entry.szExeFile, L"Zorvi.exe") || !samePath(processImagePath(entry.th32ProcessID), client))
             return true;
         if (pid)
             *pid = entry.th32ProcessID;
@@ -73,7 +75,7 @@ void ZorviClientShutdown::terminateVersionFolderProcesses() const
         if (slash == std::wstring::npos)
             return true;
         const std::wstring folder = program.substr(0, slash + 1);
-        if (CompareStringOrdinal(folder.c_str(), -1, versionFolder.c_str(), -1, TRUE) != CSTR_EQUAL)
+        if (!samePath(folder, versionFolder))
             return true;
         UniqueHandle process(OpenProcess(kProcessAccess, FALSE, entry.th32ProcessID));
         if (!process)

@@ -1,7 +1,8 @@
 #pragma once
 // Finding and stopping the client of one install folder before its files are replaced.
 //
-// The client is "Zorvi.exe" started from <install path>Zorvi.exe (both compared exactly); it is asked
+// The client is "Zorvi.exe" started from <install path>Zorvi.exe (names and paths compared canonical
+// and without regard to letter case, as the file system compares them); it is asked
 // to quit with WM_APP + 601 on its main window and terminated right after if it is still there.
 // Programs whose executable lies directly in the version folder <install path>8.7.0.1\ are
 // terminated outright. Failures are logged and skipped; nothing is reported to the caller.

@@ -4,8 +4,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
-#include <cwctype>
-
+#include "PathNames.h"
 #include "Paths.h"
 #include "SetupInterfaces.h"
 #include "SetupLog.h"
@@ -23,17 +22,6 @@ std::wstring tempFolder()
     // Without %TEMP% the items would land at the root of the current drive.
     GetTempPathW(MAX_PATH, buffer);
     return withBackslash(buffer);
-}
-
-bool isDeviceName(const std::wstring& component)
-{
-    std::wstring base = component.substr(0, component.find(L'.'));
-    for (wchar_t& c : base)
-        c = static_cast<wchar_t>(towupper(c));
-    if (base == L"CON" || base == L"PRN" || base == L"AUX" || base == L"NUL")
-        return true;
-    return base.size() == 4 && (base.compare(0, 3, L"COM") == 0 || base.compare(0, 3, L"LPT") == 0) &&
-           base[3] >= L'1' && base[3] <= L'9';
 }
 
 } // namespace
@@ -72,7 +60,7 @@ bool CDiskOutputer::isSafeItemName(const std::wstring& name)
         const size_t end = name.find_first_of(L"/\\", start);
         const std::wstring component = name.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
         if (component.empty() || component == L"." || component == L".." || component.back() == L'.' ||
-            component.back() == L' ' || isDeviceName(component))
+            component.back() == L' ' || isReservedDeviceName(component))
             return false;
         if (end == std::wstring::npos)
             return true;

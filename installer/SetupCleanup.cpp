@@ -40,31 +40,56 @@ const wchar_t* const oldClientFileList[143] = {
     L"skin.zip",
 };
 
+namespace {
+
+// Every deletion of the clean-up is logged, so that a user can tell what went and why.
+void logDeletion(const std::wstring& path, bool removed)
+{
+    if (removed)
+        logPrint(L"ZorviSetupCore::cleanUpFile, deleted %ls", path.c_str());
+    else
+        logPrint(L"ZorviSetupCore::cleanUpFile, could not delete %ls, last error is %d", path.c_str(),
+                 static_cast<int>(GetLastError()));
+}
+
+// Deletes one file; a file that is not there is no event.
+void deleteLoggedFile(const std::wstring& path)
+{
+    const bool removed = DeleteFileW(path.c_str()) != FALSE;
+    const DWORD error = GetLastError();
+    if (removed || (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)) {
+        SetLastError(error);
+        logDeletion(path, removed);
+    }
+}
+
+} // namespace
+
 void cleanUpFile(const std::wstring& installPath)
 {
     const std::wstring setupCache = getSetupCacheFolder(installPath);
 
     const std::wstring temp = setupCache + L"temp";
-    deleteFolderContents(temp);
+    deleteFolderContents(temp, logDeletion);
     logPrint(L"ZorviSetupCore::cleanUpFile, delete temp directory %ls", temp.c_str());
 
     const std::wstring updateFiles = setupCache + L"updatefiles";
-    deleteFolderContents(updateFiles);
+    deleteFolderContents(updateFiles, logDeletion);
     logPrint(L"ZorviSetupCore::cleanUpFile, Delete temp directory %ls", updateFiles.c_str());
 
     const std::wstring updateCache = getUpdateCacheFolder(installPath);
-    deleteFolderContents(updateCache);
+    deleteFolderContents(updateCache, logDeletion);
     logPrint(L"ZorviSetupCore::cleanUpFile, strUpdateCachePath=%ls", updateCache.c_str());
 
     if (installPath.empty())
         return;  // every further step names a file of the install folder
 
     const std::wstring oem = installPath + L"\\oem.txt";
-    DeleteFileW(oem.c_str());
+    deleteLoggedFile(oem);
     logPrint(L"ZorviSetupCore::cleanUpFile, Delete temp directory %ls", oem.c_str());
 
     const std::wstring productInfo = setupCache + L"ProductInfo.txt";
-    DeleteFileW(productInfo.c_str());
+    deleteLoggedFile(productInfo);
     logPrint(L"ZorviSetupCore::cleanUpFile, Delete temp directory %ls", productInfo.c_str());
 
     cleanSingleDirectoryFiles(installPath);
@@ -79,9 +104,16 @@ void cleanSingleDirectoryFiles(const std::wstring& folder)
     const std::wstring base = withBackslash(folder);
     for (const wchar_t* name : oldClientFileList) {
         const std::wstring path = base + name;
-        if (DeleteFileW(path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND)
+        if (DeleteFileW(path.c_str())) {
+            logDeletion(path, true);
             continue;
-        MoveFileExW(path.c_str(), (path + L".old").c_str(), MOVEFILE_REPLACE_EXISTING);
+        }
+        if (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND)
+            continue;
+        if (MoveFileExW(path.c_str(), (path + L".old").c_str(), MOVEFILE_REPLACE_EXISTING))
+            logPrint(L"ZorviSetupCore::cleanUpFile, moved %ls aside to %ls.old", path.c_str(), path.c_str());
+        else
+            logDeletion(path, false);
     }
 }
 
@@ -110,7 +142,7 @@ bool readLauncherVersionFolders(const std::wstring& installPath, std::vector<std
                      name.c_str());
             continue;
         }
-        const std::wstring folder = installPath + L"\\" + name;
+        const std::wstring folder = withBackslash(installPath) + name;
         if (PathFileExistsW(folder.c_str()))
             folders->push_back(folder);
     }
@@ -126,7 +158,7 @@ void cleanOldVersionFolders(const std::wstring& installPath)
         // A version folder that is a directory link goes as a link; its target is not entered.
         const DWORD attributes = GetFileAttributesW(folder.c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-            deleteFolderContents(folder);
-        RemoveDirectoryW(folder.c_str());
+            deleteFolderContents(folder, logDeletion);
+        logDeletion(folder, RemoveDirectoryW(folder.c_str()) != FALSE);
     }
 }

@@ -3,7 +3,8 @@
 // files of the old client generation that kept everything in the install folder, and every version
 // folder that the previous installation recorded in "Launcher.xml".
 //
-// Every step runs; failures of single deletions are not reported. Nothing outside the install
+// Every step runs; every file and folder deleted, moved aside or left in place is logged, and no
+// failure stops the installation. Nothing outside the install
 // folder and the data folder's caches of this install path is touched: version folder names that
 // would leave the install folder are skipped.
 

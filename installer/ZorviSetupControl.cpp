@@ -112,11 +112,13 @@ void ZorviSetupControl::onCheckResult(int result)
         logPrint(L"Check result is CR_Success, and then prepare to decompress.");
         if (!m_silent) {
             m_ui->onPrepareShowMainUI(m_setupPath);
-        } else if (isValidSetupPath(m_setupPath)) {
+        } else if (const std::wstring problem = setupPathProblem(m_setupPath); !problem.empty()) {
+            logPrint(L"ZorviSetupControl::onCheckResult, %ls cannot be used as install folder: %ls.",
+                     m_setupPath.c_str(), problem.c_str());
+            quitApplication(-3);
+        } else {
             m_core->setSetupPath(m_setupPath);
             m_core->decompressTask().start(false);
-        } else {
-            quitApplication(-3);
         }
         return;
     }

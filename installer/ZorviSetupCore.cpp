@@ -36,6 +36,11 @@ ISetupDecompressTask& ZorviSetupCore::decompressTask()
 
 std::wstring ZorviSetupCore::normalizeInstallPath(const std::wstring& path)
 {
+    // An absolute path on a drive is used in its canonical form from here on, so that every check,
+    // comparison and registry value sees the folder that Windows will write to.
+    const std::wstring folder = setupFolderOf(path);
+    if (!folder.empty())
+        return folder;
     std::wstring result = withBackslash(path);
     if (result.size() == 3)
         result += L"tenvale\\zorvi\\";

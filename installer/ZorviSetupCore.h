@@ -25,8 +25,10 @@ public:
     ISetupCheckTask& checkTask();
     ISetupDecompressTask& decompressTask();
 
-    // Install path = path with a trailing backslash (an empty path stays empty), and
-    // "tenvale\zorvi\" appended to a bare drive root; handed to the extraction task.
+    // Install path = the canonical folder of an absolute path on a drive (setupFolderOf: "/" and
+    // "\\" read as one separator, "." and ".." resolved, "tenvale\zorvi\" below a bare drive root);
+    // any other path with a trailing backslash (an empty path stays empty) and "tenvale\zorvi\"
+    // appended when it then has three characters. Handed to the extraction task.
     void setSetupPath(const std::wstring& path);
     const std::wstring& installPath() const { return m_installPath; }
     static std::wstring normalizeInstallPath(const std::wstring& path);

@@ -1,6 +1,8 @@
 #include "ZorviSetupDecompressor.h"
 
 #include "ClientShutdown.h"
+#include "PayloadCheck.h"
+#include "Paths.h"
 #include "SetupCleanup.h"
 #include "SetupLog.h"
 
@@ -64,6 +66,43 @@ bool ZorviSetupDecompressor::_decompress()
     return extractArchive(bytes, size, digest, m_installPath, m_sink, this);
 }
 
+bool ZorviSetupDecompressor::_checkBeforeInstall(CPayloadCheck* payload)
+{
+    const std::wstring problem = setupPathProblem(m_installPath);
+    if (!problem.empty()) {
+        logPrint(L"ZorviSetupDecompressor::_checkBeforeInstall, %ls cannot be used as install folder: %ls.",
+                 m_installPath.c_str(), problem.c_str());
+        return false;
+    }
+    DWORD size = 0;
+    const unsigned char* digest = nullptr;
+    HGLOBAL resource = _load7zDataFromResource(&size, &digest);
+    if (!resource)
+        return false;
+    const auto* bytes = static_cast<const unsigned char*>(LockResource(resource));
+    return payload->run(bytes, size, digest);
+}
+
+bool ZorviSetupDecompressor::_checkReplaceable(const CPayloadCheck& payload) const
+{
+    const std::wstring held = payload.heldTarget();
+    if (held.empty())
+        return true;
+    logPrint(L"ZorviSetupDecompressor::_checkReplaceable, %ls is held open by another program, nothing is changed.",
+             held.c_str());
+    return false;
+}
+
+bool ZorviSetupDecompressor::_checkClientInstalled() const
+{
+    const std::wstring client = CPayloadCheck::clientProgram(m_installPath);
+    const DWORD attributes = GetFileAttributesW(client.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return true;
+    logPrint(L"ZorviSetupDecompressor::_checkClientInstalled, %ls is not a file after extraction.", client.c_str());
+    return false;
+}
+
 void ZorviSetupDecompressor::execute()
 {
     logPrint(L"ZorviSetupDecompressor::execute, aync decompress.");
@@ -83,13 +122,26 @@ void ZorviSetupDecompressor::execute()
     }
     if (stopRequested())
         return;
+    // The folder and the payload are checked before any program is ended or any file touched.
+    CPayloadCheck payload(m_installPath);
+    if (!_checkBeforeInstall(&payload)) {
+        if (m_sink)
+            m_sink->onDecompressFinish(false);
+        return;
+    }
     if (m_sink)
         m_sink->onDecompressBegin();
     clients.terminateVersionFolderProcesses();
-    cleanUpFile(m_installPath);
-    if (!_decompress()) {
-        logPrint(L"ZorviSetupDecompressor::execute, _decompress return false.");
+    if (!_checkReplaceable(payload)) {
         result = false;
+    } else {
+        cleanUpFile(m_installPath);
+        if (!_decompress()) {
+            logPrint(L"ZorviSetupDecompressor::execute, _decompress return false.");
+            result = false;
+        } else {
+            result = _checkClientInstalled();
+        }
     }
     if (m_sink)
         m_sink->onDecompressFinish(result);
@@ -106,14 +158,23 @@ bool ZorviSetupDecompressor::_syncDecompress()
             m_sink->onZorviRunning();
         return false;
     }
+    // The folder and the payload are checked before any program is ended or any file touched.
+    CPayloadCheck payload(m_installPath);
+    if (!_checkBeforeInstall(&payload)) {
+        if (m_sink)
+            m_sink->onDecompressFinish(false);
+        return false;
+    }
     clients.terminateVersionFolderProcesses();
     bool result = false;
     DWORD size = 0;
     const unsigned char* digest = nullptr;
-    if (HGLOBAL resource = _load7zDataFromResource(&size, &digest)) {
+    if (!_checkReplaceable(payload)) {
+        result = false;
+    } else if (HGLOBAL resource = _load7zDataFromResource(&size, &digest)) {
         cleanUpFile(m_installPath);
         const auto* bytes = static_cast<const unsigned char*>(LockResource(resource));
-        result = extractArchive(bytes, size, digest, m_installPath, m_sink, nullptr);
+        result = extractArchive(bytes, size, digest, m_installPath, m_sink, nullptr) && _checkClientInstalled();
     }
     if (m_sink)
         m_sink->onDecompressFinish(result);

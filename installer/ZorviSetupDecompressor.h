@@ -1,7 +1,10 @@
 #pragma once
-// The extraction task: waits for or closes a running client, terminates the programs of the version
-// folder, cleans up, then extracts the archive embedded as resource "ZIP" 101 into the install path,
-// after checking it against the SHA-256 embedded as resource "ZIP" 102.
+// The extraction task: waits for or closes a running client; then checks the install folder and the
+// archive embedded as resource "ZIP" 101 (its SHA-256 matches the digest embedded as resource "ZIP"
+// 102, it opens, every item name is accepted, the client program is in it) before any program is
+// ended or any file touched; terminates the programs of the version folder, makes sure no file to be
+// replaced is held open, cleans up, extracts into the install path and makes sure the client program
+// is there. A failed check leaves the installation as it was.
 // Synchronously (silent model) _syncDecompress runs on the calling thread and never closes a client;
 // asynchronously its worker thread runs execute(). Both report through the sink.
 
@@ -11,6 +14,8 @@
 #include "ArchiveExtractor.h"
 #include "SetupInterfaces.h"
 #include "WorkerThread.h"
+
+class CPayloadCheck;
 
 class ZorviSetupDecompressor final : public CWorkerThread, public ISetupDecompressTask, public IStopQuery {
 public:
@@ -33,6 +38,10 @@ private:
     void execute();
     bool _syncDecompress();
     bool _decompress();
+    // Each logs why it fails.
+    bool _checkBeforeInstall(CPayloadCheck* payload);
+    bool _checkReplaceable(const CPayloadCheck& payload) const;
+    bool _checkClientInstalled() const;
     // The archive resource with its size and the digest resource; null when either is missing.
     HGLOBAL _load7zDataFromResource(DWORD* size, const unsigned char** digest);
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cwchar>
 
+#include "PathNames.h"
 #include "Paths.h"
 #include "ProcessList.h"
 #include "RunExeFile.h"
@@ -128,7 +129,7 @@ void ZorviFileCleaner::_killProcesses()
         const size_t slash = folder.find_last_of(L'\\');
         if (slash != std::wstring::npos)
             folder.erase(slash + 1);
-        if (!equalsIgnoreAsciiCase(folder, m_path))
+        if (folder.empty() || !samePath(folder, m_path))
             return true;
         UniqueHandle handle(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, process.th32ProcessID));
         if (handle && WaitForSingleObject(handle.get(), 500) == WAIT_TIMEOUT)

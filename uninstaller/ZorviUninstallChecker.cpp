@@ -1,7 +1,7 @@
 #include "ZorviUninstallChecker.h"
 
 #include "ProcessList.h"
-#include "Text.h"
+#include "PathNames.h"
 
 ZorviUninstallChecker::~ZorviUninstallChecker()
 {
@@ -22,8 +22,7 @@ bool ZorviUninstallChecker::isClientRunning() const
     const std::wstring client = m_path + L"Zorvi.exe";
     bool running = false;
     forEachProcess([&](const PROCESSENTRY32W& process) {
-        if (wcscmp(process.szExeFile, L"Zorvi.exe") == 0 &&
-            equalsIgnoreAsciiCase(processImagePath(process.th32ProcessID), client))
+        if (equalsIgnoreCase(process.szExeFile, L"Zorvi.exe") && samePath(processImagePath(process.th32ProcessID), client))
             running = true;
         return !running;
     });

@@ -21,8 +21,8 @@ public:
     // newest thread is kept (and waited for by stop). False when no thread could be created.
     bool startPass();
 
-    // Whether a process named exactly "Zorvi.exe" runs from the install folder (path compared
-    // without regard to ASCII case).
+    // Whether the client "Zorvi.exe" runs from the install folder (name and path compared as the
+    // file system compares them: canonical and without regard to letter case).
     bool isClientRunning() const;
 
 protected:

@@ -1,6 +1,7 @@
 #pragma once
 // The uninstall controller: chooses the run model from the command line, refuses to remove a
-// protected folder (a drive root or one holding the system's or the user's well-known folders),
+// protected folder (a drive root, the Windows folder or anything in it, a known folder of the
+// machine or the user, the temporary folder, or a folder holding one of them; isProtectedFolder),
 // and turns what the tasks report into window messages. The process exit code is 0 in every model.
 
 #include <memory>

@@ -18,13 +18,20 @@ TEST(CommandLine, SplitsAsTable)
         {L"\"C:\\My Dir\\setup.exe\" -silence", {L"C:\\My Dir\\setup.exe", L"-silence"}},
         {L"setup.exe -silence=D:\\Games", {L"setup.exe", L"-silence", L"D:\\Games"}},
         {L"setup.exe -silence \"D:\\My Games\"", {L"setup.exe", L"-silence", L"D:\\My Games"}},
-        {L"a\tb\nc=d", {L"a", L"b", L"c", L"d"}},
+        {L"a\tb\nc=d", {L"a", L"b", L"c=d"}},  // "=" never cuts a value
+        {L"u.exe -path=C:\\x=y", {L"u.exe", L"-path", L"C:\\x=y"}},
+        {L"u.exe -path C:\\x=y", {L"u.exe", L"-path", L"C:\\x=y"}},
+        {L"u.exe -path =C:\\x=y -delete", {L"u.exe", L"-path", L"C:\\x=y", L"-delete"}},
+        {L"u.exe -path = C:\\x", {L"u.exe", L"-path", L"C:\\x"}},
+        {L"u.exe -path=\"C:\\My=Dir\"", {L"u.exe", L"-path", L"C:\\My=Dir"}},
+        {L"u.exe -a=b=c", {L"u.exe", L"-a", L"b=c"}},
+        {L"C:\\a=b\\setup.exe -silence", {L"C:\\a=b\\setup.exe", L"-silence"}},
         {L"a \"x=y z\" b", {L"a", L"x=y z", L"b"}},
         {L"a \"\" b", {L"a", L"", L"b"}},
         {L"a \"unterminated b", {L"a", L"\"unterminated", L"b"}},
         {L"a \"q\"tail", {L"a", L"q", L"tail"}},
         {L"mid\"quote\" x", {L"mid\"quote\"", L"x"}},
-        {L"==a==", {L"a"}},
+        {L"==a==", {L"a=="}},
     };
     for (const TokenCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "command line: " << testing::PrintToString(std::wstring(c.commandLine)));

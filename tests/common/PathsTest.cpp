@@ -62,28 +62,82 @@ TEST(Paths, ValidSetupPathAsTable)
 {
     const std::wstring missing = test::missingDrive();
     ASSERT_FALSE(missing.empty());
-    const std::pair<std::wstring, bool> cases[] = {
-        {L"C:\\", true},
-        {L"c:", true},
-        {L"C:\\Games\\Zorvi", true},
-        {L"c:/games//zorvi/", true},
-        {L"C:\\Not\\Yet\\Created\\Folder", true},
-        {L"C:\\Games\\Zorvi  ", true},
-        {L"  C:\\Games", true},
-        {L"C:\\Games\\Zor?vi", false},
-        {L"C:\\Games\\Zor*vi", false},
-        {L"C:\\Games\\a:b", false},
-        {L"C:\\Games\\  \\Zorvi", false},
-        {L"C:\\Games\\Zorvi\\ ", true},  // the last part is not examined
-        {missing, false},
-        {missing + L"Games\\Zorvi", false},
-        {L"", false},
-        {L"Games", false},
-        {L"\\\\server\\share\\zorvi", false},
+    test::TempFolder temp(L"valid");
+    ASSERT_TRUE(test::writeFile(temp / L"file", "x"));
+    wchar_t windows[MAX_PATH] = {};
+    GetSystemWindowsDirectoryW(windows, MAX_PATH);
+    struct Case {
+        std::wstring path;
+        const wchar_t* problem;  // a part of the reason; null: valid
     };
-    for (const auto& [path, valid] : cases)
-        EXPECT_EQ(isValidSetupPath(path), valid) << testing::PrintToString(path);
+    const Case cases[] = {
+        {L"C:\\", nullptr},  // the install folder becomes C:\tenvale\zorvi
+        {L"c:", nullptr},
+        {L"C:\\.", nullptr},
+        {L"C:\\\\", nullptr},
+        {L"C:/", nullptr},
+        {L"C:\\Games\\Zorvi", nullptr},
+        {L"c:/games//zorvi/", nullptr},
+        {L"C:\\Not\\Yet\\Created\\Folder", nullptr},
+        {L"  C:\\Games", nullptr},  // leading blanks are ignored
+        {temp / L"x=y", nullptr},
+        {temp / L"new\\..\\other", nullptr},
+        {L"C:\\Games\\Zor?vi", L"character"},
+        {L"C:\\Games\\Zor*vi", L"character"},
+        {L"C:\\Games\\a:b", L"character"},
+        {L"C:\\Games\\a\tb", L"character"},
+        {L"C:\\Games\\  \\Zorvi", L"ends in a blank or a dot"},
+        {L"C:\\Games\\Zorvi  ", L"ends in a blank or a dot"},
+        {L"C:\\Games\\Zorvi\\ ", L"ends in a blank or a dot"},
+        {L"C:\\Games.\\Zorvi", L"ends in a blank or a dot"},
+        {L"C:\\NUL", L"names a device"},
+        {L"C:\\Games\\com1 .txt\\x", L"names a device"},
+        {L"C:\\CONOUT$", L"names a device"},
+        {L"C:\\" + std::wstring(kMaxSetupFolderLength, L'x'), L"longer than 160 characters"},
+        {L"C:\\" + std::wstring(kMaxSetupFolderLength - 3, L'x'), nullptr},
+        {missing, L"drive does not answer"},
+        {missing + L"Games\\Zorvi", L"drive does not answer"},
+        {windows, L"protected"},
+        {std::wstring(windows) + L"\\system32", L"protected"},
+        {L"C:\\Program Files", L"protected"},
+        {temp / L"file", L"stands in its way"},
+        {temp / L"file\\sub", L"stands in its way"},
+        {L"", L"not an absolute path"},
+        {L"Games", L"not an absolute path"},
+        {L"C:Games", L"not an absolute path"},
+        {L"\\Games", L"not an absolute path"},
+        {L"\\\\server\\share\\zorvi", L"not an absolute path"},
+        {L"\\\\?\\C:\\Games", L"not an absolute path"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.path));
+        const std::wstring problem = setupPathProblem(c.path);
+        EXPECT_EQ(isValidSetupPath(c.path), c.problem == nullptr) << testing::PrintToString(problem);
+        if (c.problem) {
+            EXPECT_NE(problem.find(c.problem), std::wstring::npos) << testing::PrintToString(problem);
+        }
+    }
     EXPECT_FALSE(test::folderExists(L"C:\\Not\\Yet")) << "the test never creates folders";
+    EXPECT_EQ(test::listFiles(temp.path()), std::vector<std::wstring>{L"file"});
+}
+
+TEST(Paths, SetupFolderIsCanonicalAsTable)
+{
+    const std::pair<std::wstring, std::wstring> cases[] = {
+        {L"C:\\.", L"C:\\tenvale\\zorvi\\"},
+        {L"C:\\\\", L"C:\\tenvale\\zorvi\\"},
+        {L"C:/", L"C:\\tenvale\\zorvi\\"},
+        {L"C:", L"C:\\tenvale\\zorvi\\"},
+        {L"C:/Zf/sub", L"C:\\Zf\\sub\\"},
+        {L"C:\\Zf\\.\\sub\\\\", L"C:\\Zf\\sub\\"},
+        {L"  C:\\Zf", L"C:\\Zf\\"},
+        {L"C:\\x=y", L"C:\\x=y\\"},
+        {L"Games", L""},
+        {L"\\\\server\\share", L""},
+        {L"", L""},
+    };
+    for (const auto& [path, folder] : cases)
+        EXPECT_EQ(setupFolderOf(path), folder) << testing::PrintToString(path);
 }
 
 TEST(Paths, FreeSpaceOfExistingAndMissingDrives)

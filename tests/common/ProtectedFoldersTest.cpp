@@ -27,6 +27,11 @@ TEST(ProtectedFolders, SystemAndUserFoldersAsTable)
     const std::wstring documents = special(CSIDL_PERSONAL);
     const std::wstring appData = special(CSIDL_APPDATA);
     ASSERT_FALSE(windows.empty());
+    wchar_t tempBuffer[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, tempBuffer);
+    const std::wstring tempRoot = parentOf(tempBuffer);  // without its trailing backslash
+    const std::wstring downloads = test::knownFolderPath(FOLDERID_Downloads);
+    ASSERT_FALSE(downloads.empty());
     const std::pair<std::wstring, bool> cases[] = {
         {L"C:\\", true},
         {L"c:", true},
@@ -51,25 +56,25 @@ TEST(ProtectedFolders, SystemAndUserFoldersAsTable)
         {temp.path(), false},
         {temp.path() + L"not yet made", false},
         {special(CSIDL_PROGRAM_FILES) + L"\\tenvale\\zorvi", false},
-        {windows + L"\\Temp\\zorvi-install", false},  // below a well-known folder is not holding one
+        {windows + L"\\Temp\\zorvi-install", true},  // anything inside the Windows folder
+        {windows + L"\\Fonts", true},
+        {windows + L"\\system32\\drivers", true},
+        {windows + L"\\system32\\drivers\\etc", true},
+        {special(CSIDL_FONTS), true},
+        {special(CSIDL_FAVORITES), true},
+        {downloads, true},
+        {tempRoot, true},
+        {tempRoot + L"\\", true},
+        {tempRoot + L"\\.", true},
+        {special(CSIDL_PROGRAM_FILESX86), true},
+        {special(CSIDL_COMMON_APPDATA), true},
+        {L"C:\\NUL", true},     // a device, not a folder
+        {L"C:\\CONOUT$", true},
+        {downloads + L"\\Zorvi", false},
         {appData + L"\\tenvale\\zorvi\\setup\\uninstall", false},
     };
     for (const auto& [path, protectedFolder] : cases)
         EXPECT_EQ(isProtectedFolder(path), protectedFolder) << testing::PrintToString(path);
-}
-
-TEST(ProtectedFolders, CanonicalPathsAsTable)
-{
-    const std::pair<std::wstring, std::wstring> cases[] = {
-        {L"C:\\Games\\Zorvi\\", L"C:\\Games\\Zorvi"},
-        {L"C:/Games//Zorvi", L"C:\\Games\\Zorvi"},
-        {L"C:\\Games\\..\\Zorvi", L"C:\\Zorvi"},
-        {L"\\\\?\\C:\\Games", L"C:\\Games"},
-        {L"C:\\", L"C:\\"},
-        {L"", L""},
-    };
-    for (const auto& [path, canonical] : cases)
-        EXPECT_EQ(canonicalFolderPath(path), canonical) << testing::PrintToString(path);
 }
 
 } // namespace

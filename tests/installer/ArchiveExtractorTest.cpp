@@ -11,10 +11,6 @@
 #include "InstallerFixtures.h"
 #include "Paths.h"
 
-extern "C" {
-#include "7zCrc.h"
-}
-
 namespace {
 
 // Remembers what the extraction hands over, writes nothing.
@@ -60,17 +56,6 @@ bool extract(const std::string& bytes, IItemOutputer& outputer, IStopQuery* stop
     return extractArchive(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), outputer, stop);
 }
 
-// A valid 7z archive without any item: the signature header pointing at an empty next header.
-std::string emptyArchive()
-{
-    std::string header("7z\xBC\xAF\x27\x1C\x00\x04", 8);
-    std::string start(20, '\0');  // next header offset, size and CRC: all zero
-    CrcGenerateTable();
-    const UInt32 crc = CrcCalc(start.data(), start.size());
-    header.append(reinterpret_cast<const char*>(&crc), 4);
-    return header + start;
-}
-
 TEST(ArchiveExtractor, EveryItemIsHandedOverWithProgress)
 {
     const std::string bytes = payloadBytes();
@@ -104,7 +89,7 @@ TEST(ArchiveExtractor, EveryItemIsHandedOverWithProgress)
 TEST(ArchiveExtractor, EmptyArchiveSucceedsWithoutProgress)
 {
     RecordingOutputer out;
-    EXPECT_TRUE(extract(emptyArchive(), out));
+    EXPECT_TRUE(extract(test::emptyArchive(), out));
     EXPECT_TRUE(out.items.empty());
     EXPECT_TRUE(out.progress.empty());
 }
@@ -130,6 +115,26 @@ TEST(ArchiveExtractor, DamagedArchivesFailWithoutWritingFiles)
         for (const auto& item : out.items)
             EXPECT_TRUE(item.isDir) << "no file of a damaged archive is handed over";
     }
+}
+
+TEST(ArchiveExtractor, PpmdArchiveReadsToTheEndOfTheBytes)
+{
+    // The decoder asks for more than is left at the end of the packed stream and must get the rest.
+    const std::string bytes = test::testArchive(L"ppmd.7z");
+    ASSERT_FALSE(bytes.empty());
+    RecordingOutputer out;
+    ASSERT_TRUE(extract(bytes, out));
+    std::string notes;
+    for (int i = 1; i <= 400; ++i)
+        notes += "line " + std::to_string(i) + " of the release notes of the client\n";
+    bool sawNotes = false;
+    for (const auto& item : out.items) {
+        if (item.name == L"InstallDir/8.7.0.1/notes.txt") {
+            sawNotes = true;
+            EXPECT_EQ(item.data, notes);
+        }
+    }
+    EXPECT_TRUE(sawNotes);
 }
 
 TEST(ArchiveExtractor, RejectedNameStopsBeforeTheFirstItem)
@@ -317,6 +322,15 @@ TEST(DiskOutputer, ItemNamesAsTable)
         {L"InstallDir/CON", false},
         {L"InstallDir/con.txt", false},
         {L"HZH/Lpt9/x", false},
+        {L"InstallDir/COM1 .txt", false},  // Windows drops the blanks before the extension
+        {L"InstallDir/LPT1 .txt", false},
+        {L"InstallDir/NUL .txt", false},
+        {L"InstallDir/CONIN$", false},
+        {L"InstallDir/CONOUT$", false},
+        {L"InstallDir/con .log", false},
+        {L"InstallDir/COM\u00B9.txt", false},
+        {L"InstallDir/lpt\u00B3", false},
+        {L"InstallDir/NUL/x.txt", false},
         {L"InstallDir/COM0", true},
         {L"InstallDir/CONSOLE.txt", true},
         {L"InstallDir/a?b", false},

@@ -7,6 +7,10 @@
 #include "ArchiveExtractor.h"
 #include "Paths.h"
 
+extern "C" {
+#include "7zCrc.h"
+}
+
 namespace test {
 
 std::wstring setupExe()
@@ -47,6 +51,22 @@ std::wstring installerWithPayload(const std::wstring& folder, const std::string&
     if (!EndUpdateResourceW(update, !replaced) || !replaced)
         return {};
     return copy;
+}
+
+std::string emptyArchive()
+{
+    // The signature header pointing at an empty next header.
+    std::string header("7z\xBC\xAF\x27\x1C\x00\x04", 8);
+    std::string start(20, '\0');  // next header offset, size and CRC: all zero
+    CrcGenerateTable();
+    const UInt32 crc = CrcCalc(start.data(), start.size());
+    header.append(reinterpret_cast<const char*>(&crc), 4);
+    return header + start;
+}
+
+std::string testArchive(const wchar_t* name)
+{
+    return readFile(binFolder() + L"test-archives\\" + name);
 }
 
 void removeCacheFolders(const std::wstring& installPath)

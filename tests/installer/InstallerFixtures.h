@@ -21,6 +21,10 @@ std::wstring payloadTree();
 // engineer swapping the payload does.
 std::wstring installerWithPayload(const std::wstring& folder, const std::string& archive);
 std::wstring installerWithPayload(const std::wstring& folder, const std::string& archive, const std::string& digestOf);
+// A valid 7z archive without any item.
+std::string emptyArchive();
+// A built test archive of <bin>\test-archives\ (see scripts/make-test-archives), as bytes.
+std::string testArchive(const wchar_t* name);
 // Removes what an installation into installPath leaves in the data folder (its cache folders).
 void removeCacheFolders(const std::wstring& installPath);
 

@@ -32,6 +32,12 @@ bool waitForClientWindow(const RunningProgram& client)
     return false;
 }
 
+std::wstring lowerCase(std::wstring text)
+{
+    CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
+    return text;
+}
+
 class RunningClient : public testing::Test {
 protected:
     void TearDown() override { test::removeCacheFolders(m_install); }
@@ -120,7 +126,7 @@ bool startAndWaitForPrompt(ZorviSetupDecompressor& task, RecordingSink& sink, co
     return task.start(true) && waitUntil(sink.running, 10000);
 }
 
-TEST_F(RunningClient, ForceQuitClosesEveryClientThenExtractionGoesOn)
+TEST_F(RunningClient, ForceQuitClosesEveryClientThenTheTaskGoesOn)
 {
     ASSERT_TRUE(test::copyStub(L"Zorvi.exe", m_install + L"Zorvi.exe"));
     RunningProgram polite(m_install + L"Zorvi.exe");
@@ -136,7 +142,10 @@ TEST_F(RunningClient, ForceQuitClosesEveryClientThenExtractionGoesOn)
     task.forceQuit();
     ASSERT_TRUE(waitUntil(sink.finished, 30000));
     task.stop();
-    EXPECT_EQ(sink.begun.load(), 1);
+    // This test program carries no payload: after closing the clients the task ends at its payload
+    // check, before extraction begins.
+    EXPECT_EQ(sink.begun.load(), 0);
+    EXPECT_EQ(sink.finished.load(), 1);
     EXPECT_TRUE(polite.endsWithin(5000));
     EXPECT_TRUE(stubborn.endsWithin(5000));
     const std::wstring log = test::readUtf16File(setupLog().filePath());
@@ -160,15 +169,39 @@ TEST_F(RunningClient, StopWhileWaitingEndsTheTaskWithoutReports)
     EXPECT_TRUE(client.running());
 }
 
-TEST_F(RunningClient, ClientIsFoundOnlyByItsExactProgramPath)
+TEST_F(RunningClient, ClientIsFoundByItsPathAsTheFileSystemComparesIt)
 {
     ASSERT_TRUE(test::copyStub(L"Zorvi.exe", m_install + L"Zorvi.exe"));
     RunningProgram client(m_install + L"Zorvi.exe");
     ASSERT_TRUE(waitForClientWindow(client));
-    DWORD pid = 0;
-    EXPECT_TRUE(ZorviClientShutdown(m_install)._isZorviRunning(&pid));
-    EXPECT_EQ(pid, client.id());
-    EXPECT_FALSE(ZorviClientShutdown(m_root / L"Elsewhere\\")._isZorviRunning(&pid));
+    std::wstring upper = m_install;
+    CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
+    const std::pair<std::wstring, bool> cases[] = {
+        {m_install, true},
+        {upper, true},
+        {lowerCase(m_install), true},
+        {m_root / L"Elsewhere\\", false},
+    };
+    for (const auto& [folder, found] : cases) {
+        SCOPED_TRACE(testing::PrintToString(folder));
+        DWORD pid = 0;
+        EXPECT_EQ(ZorviClientShutdown(folder)._isZorviRunning(&pid), found);
+        if (found) {
+            EXPECT_EQ(pid, client.id());
+        }
+    }
+}
+
+TEST_F(RunningClient, ClientFoundInAnyLetterCaseStopsTheSilentInstall)
+{
+    ASSERT_TRUE(test::copyStub(L"Zorvi.exe", m_install + L"Zorvi.exe"));
+    RunningProgram client(m_install + L"Zorvi.exe");
+    ASSERT_TRUE(waitForClientWindow(client));
+    const auto result = test::runProgram(test::setupExe(), L"-silence \"" + lowerCase(m_install) + L"\"", 120000);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, -4);
+    EXPECT_TRUE(client.running()) << "the running client is neither moved aside nor replaced";
+    EXPECT_EQ(test::listFiles(m_install), std::vector<std::wstring>{L"Zorvi.exe"});
 }
 
 } // namespace

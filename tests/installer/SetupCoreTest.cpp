@@ -26,7 +26,12 @@ TEST(SetupCore, InstallPathGetsBackslashAndDefaultFolderBelowDriveRoot)
         {L"D:\\Games", L"D:\\Games\\"},
         {L"D:\\Games\\", L"D:\\Games\\"},
         {L"", L""},
-        {L"ab", L"ab\\tenvale\\zorvi\\"},  // any three characters count as a drive root
+        {L"ab", L"ab\\tenvale\\zorvi\\"},  // not a path on a drive: three characters count as a root
+        {L"D:\\.", L"D:\\tenvale\\zorvi\\"},  // a drive root however it is spelt
+        {L"D:\\\\", L"D:\\tenvale\\zorvi\\"},
+        {L"D:/", L"D:\\tenvale\\zorvi\\"},
+        {L"D:/Zf/sub", L"D:\\Zf\\sub\\"},
+        {L"D:\\Games\\..\\Zorvi\\.", L"D:\\Zorvi\\"},
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(ZorviSetupCore::normalizeInstallPath(in), out) << testing::PrintToString(std::wstring(in));

@@ -56,10 +56,20 @@ TEST_F(SilentInstall, ReinstallReplacesRecordedVersionFolders)
     ASSERT_TRUE(test::makeFile(m_install + L"8.7.0.1\\stale.txt"));
     ASSERT_TRUE(test::makeFile(m_install + L"8.7.0.1\\resources\\strings.txt", "old strings"));
     ASSERT_TRUE(test::makeFile(m_install + L"oem.txt"));
+    ASSERT_TRUE(test::makeFile(m_install + L"zorvicore.dll"));  // a file of the old single-folder client
+    test::LogWatch log(L"setupV2.log");
 
     const auto result = install();
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0);
+    // Every deletion of the clean-up is logged.
+    const std::wstring text = log.text();
+    for (const std::wstring& deleted : {m_install + L"8.6.0.2\\old.dll", m_install + L"8.6.0.2",
+                                        m_install + L"8.7.0.1\\resources\\strings.txt", m_install + L"\\oem.txt",
+                                        m_install + L"zorvicore.dll"})
+        EXPECT_NE(text.find(L"] ZorviSetupCore::cleanUpFile, deleted " + deleted + L"\r\n"), std::wstring::npos)
+            << testing::PrintToString(deleted) << testing::PrintToString(text);
+    EXPECT_FALSE(test::fileExists(m_install + L"zorvicore.dll"));
     EXPECT_FALSE(test::folderExists(m_install + L"8.6.0.2"));
     EXPECT_FALSE(test::fileExists(m_install + L"8.7.0.1\\stale.txt"));
     EXPECT_FALSE(test::fileExists(m_install + L"oem.txt"));

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
+
+#include "Paths.h"
 
 namespace test {
 
@@ -230,6 +233,39 @@ ProcessResult runProgram(const std::wstring& program, const std::wstring& argume
     result.finished = code != RunningProgram::kStillRunning;
     result.exitCode = result.finished ? code : 0;
     return result;
+}
+
+std::wstring knownFolderPath(const GUID& id)
+{
+    wchar_t* path = nullptr;
+    std::wstring result;
+    if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path)) && path)
+        result = path;
+    CoTaskMemFree(path);
+    return result;
+}
+
+LogWatch::LogWatch(const wchar_t* fileName)
+    : m_path(getDataFolder() + L"setup\\" + fileName), m_start(readUtf16File(m_path).size())
+{
+}
+
+std::wstring LogWatch::text() const
+{
+    const std::wstring all = readUtf16File(m_path);
+    return m_start < all.size() ? all.substr(m_start) : std::wstring();
+}
+
+std::vector<std::wstring> folderFingerprint(const std::wstring& folder)
+{
+    std::vector<std::wstring> lines;
+    const std::wstring base = folder.empty() || folder.back() == L'\\' ? folder : folder + L"\\";
+    for (const std::wstring& file : listFiles(base)) {
+        const std::string bytes = readFile(base + file);
+        lines.push_back(file + L"\t" + std::to_wstring(bytes.size()) + L"\t" +
+                        std::to_wstring(std::hash<std::string>{}(bytes)));
+    }
+    return lines;
 }
 
 } // namespace test

@@ -48,12 +48,30 @@ std::string readFile(const std::wstring& path);
 bool writeFile(const std::wstring& path, const std::string& bytes);
 // writeFile after creating the file's folder with its parents.
 bool makeFile(const std::wstring& path, const std::string& bytes = "x");
+// The path of a known folder (FOLDERID_...) without verifying it exists; empty when it has none.
+std::wstring knownFolderPath(const GUID& id);
 // A drive root ("Q:\\") that this machine does not have; empty when every letter is taken.
 std::wstring missingDrive();
 // UTF-16 LE text of a file, byte-order mark dropped.
 std::wstring readUtf16File(const std::wstring& path);
 // Every file below folder, as paths relative to it, sorted.
 std::vector<std::wstring> listFiles(const std::wstring& folder);
+
+// The text a log of the data folder's "setup" folder ("setupV2.log", "unistV2.log") gained since
+// construction.
+class LogWatch {
+public:
+    explicit LogWatch(const wchar_t* fileName);
+    std::wstring text() const;
+
+private:
+    std::wstring m_path;
+    size_t m_start;
+};
+
+// One line for every file below folder: its path relative to the folder, its size and a hash of its
+// bytes, sorted; for before-and-after comparisons that print readably.
+std::vector<std::wstring> folderFingerprint(const std::wstring& folder);
 
 // A program started and owned by the test, with no standard handles of the test's (a program that
 // outlives its test must not keep the test runner's output open); killed on destruction if it

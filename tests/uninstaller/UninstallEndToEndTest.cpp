@@ -269,3 +269,106 @@ TEST(UninstallEndToEnd, InstallationMadeByTheInstallerIsRemoved)
 }
 
 } // namespace
+
+namespace {
+
+using namespace uninstall_test;
+
+std::wstring withoutBackslash(const std::wstring& folder)
+{
+    return folder.size() > 3 && folder.back() == L'\\' ? folder.substr(0, folder.size() - 1) : folder;
+}
+
+// Odd command lines and odd places to run from: each row states the files that must stay and those
+// that must go, the registry entries (which no silent model touches) and the log line.
+TEST(UninstallEndToEnd, HostileCommandLinesAsTable)
+{
+    UserStateGuard user;
+    test::TempFolder work(L"hostile");
+    wchar_t windowsBuffer[MAX_PATH] = {};
+    GetSystemWindowsDirectoryW(windowsBuffer, MAX_PATH);
+    const std::wstring windows = windowsBuffer;
+    wchar_t tempBuffer[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, tempBuffer);
+    const std::wstring temp = withoutBackslash(tempBuffer);
+    const std::wstring downloads = test::knownFolderPath(FOLDERID_Downloads);
+    ASSERT_FALSE(downloads.empty());
+    const std::wstring canary = L"zorvi-canary-" + std::to_wstring(GetCurrentProcessId()) + L".txt";
+    const std::wstring refused = L" is a protected folder, nothing is removed.\r\n";
+    struct Case {
+        const char* name;
+        std::wstring runFrom;    // folder a copy of the uninstaller runs from; empty: the built one
+        std::wstring arguments;
+        std::vector<std::wstring> kept, removed;
+        std::wstring logLine;
+    };
+    const std::wstring xy = work / L"x=y";
+    const std::wstring jk = work / L"j=k";
+    const Case cases[] = {
+        {"\"=\" inside the -path value", L"", L"-silencedelete -path " + quoted(xy),
+         {work / L"x\\" + canary}, {xy + L"\\" + canary}, L"run model is 3."},
+        {"\"=\" joining -path to its value", L"", L"-silencedelete -path=" + jk,
+         {work / L"j\\" + canary}, {jk + L"\\" + canary}, L"run model is 3."},
+        {"the fonts folder", L"", L"-silencedelete -path " + quoted(windows + L"\\Fonts"),
+         {windows + L"\\Fonts\\" + canary}, {}, refused},
+        {"the drivers folder", L"", L"-silencedelete -path " + quoted(windows + L"\\system32\\drivers"),
+         {windows + L"\\system32\\drivers\\" + canary, windows + L"\\system32\\drivers\\etc\\hosts"}, {}, refused},
+        {"the Windows folder with -delete and \"=\"", L"", L"-delete -path=" + quoted(windows),
+         {windows + L"\\" + canary}, {}, refused},
+        {"the drive root spelt C:\\.", L"", L"-silencedelete -path C:\\.", {L"C:\\" + canary}, {}, refused},
+        {"the drive root spelt C:\\\\", L"", L"-silencedelete -path C:\\\\", {L"C:\\" + canary}, {}, refused},
+        {"the drive root spelt C:/", L"", L"-silencedelete -path C:/", {L"C:\\" + canary}, {}, refused},
+        {"the temporary folder", L"", L"-silencedelete -path " + quoted(temp), {temp + L"\\" + canary}, {}, refused},
+        {"a copy in Downloads run with -silence", downloads, L"-silence", {downloads + L"\\" + canary}, {},
+         L"_initPath, " + downloads + L"\\" + refused},
+        {"a copy in the temporary folder run with -silence", temp, L"-silence", {temp + L"\\" + canary}, {},
+         L"_initPath, " + temp + L"\\" + refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto isCanary = [&canary](const std::wstring& file) {
+            return file.size() > canary.size() && file.compare(file.size() - canary.size(), canary.size(), canary) == 0;
+        };
+        for (const std::wstring& file : c.kept) {
+            if (isCanary(file)) {
+                ASSERT_TRUE(test::makeFile(file, "canary"));
+            }
+        }
+        for (const std::wstring& file : c.removed)
+            ASSERT_TRUE(test::makeFile(file, "installed"));
+        std::wstring program = uninstallExe();
+        if (!c.runFrom.empty()) {
+            program = c.runFrom + L"\\Uninstall.exe";
+            ASSERT_TRUE(CopyFileW(uninstallExe().c_str(), program.c_str(), FALSE));
+        }
+        const bool hadKey = keyExists(kRegistryKey);
+        const bool hadRun = runValueExists();
+        LogWatch log;
+
+        const auto result = test::runProgram(program, c.arguments, 30000);
+        ASSERT_TRUE(result.finished);
+        // A self-copy, had one been started, would do its work after the first process ended.
+        waitForProcessesBelow(workFolder(), 10000);
+        if (!c.runFrom.empty())
+            DeleteFileW(program.c_str());
+        EXPECT_EQ(result.exitCode, 0);
+        for (const std::wstring& file : c.kept)
+            EXPECT_TRUE(test::fileExists(file)) << testing::PrintToString(file);
+        for (const std::wstring& file : c.removed)
+            EXPECT_FALSE(test::fileExists(file)) << testing::PrintToString(file);
+        EXPECT_EQ(keyExists(kRegistryKey), hadKey);
+        EXPECT_EQ(runValueExists(), hadRun);
+        const std::wstring text = log.text();
+        EXPECT_NE(text.find(c.logLine), std::wstring::npos) << testing::PrintToString(text);
+        if (c.logLine == refused) {
+            EXPECT_EQ(text.find(L"ZorviFileCleaner::execute begin."), std::wstring::npos);
+        }
+        for (const std::wstring& file : c.kept) {
+            if (isCanary(file))
+                DeleteFileW(file.c_str());
+        }
+    }
+    deleteFolderContents(workFolder());
+}
+
+} // namespace

@@ -67,17 +67,6 @@ std::wstring workFolder()
     return getDataFolder() + L"setup\\uninstall\\";
 }
 
-LogWatch::LogWatch(const wchar_t* fileName)
-    : m_path(getDataFolder() + L"setup\\" + fileName), m_start(test::readUtf16File(m_path).size())
-{
-}
-
-std::wstring LogWatch::text() const
-{
-    const std::wstring all = test::readUtf16File(m_path);
-    return m_start < all.size() ? all.substr(m_start) : std::wstring();
-}
-
 bool keyExists(const wchar_t* subKey)
 {
     UniqueRegKey key;

@@ -21,16 +21,10 @@ std::wstring uninstallExe();  // the built Uninstall.exe
 std::wstring stubExe();       // the built test stub program
 std::wstring workFolder();    // "<data folder>setup\uninstall\"
 
-// A log of the data folder's "setup" folder from the moment of construction on: by default the
-// uninstaller's; this process itself logs to "setupV2.log".
-class LogWatch {
+// The uninstaller's log by default; this process itself logs to "setupV2.log".
+class LogWatch : public test::LogWatch {
 public:
-    explicit LogWatch(const wchar_t* fileName = L"unistV2.log");
-    std::wstring text() const;
-
-private:
-    std::wstring m_path;
-    size_t m_start;
+    explicit LogWatch(const wchar_t* fileName = L"unistV2.log") : test::LogWatch(fileName) {}
 };
 
 bool keyExists(const wchar_t* subKey);

@@ -123,11 +123,11 @@ TEST(UninstallChecker, FindsOnlyTheClientOfTheInstallFolder)
             EXPECT_EQ(checker.isClientRunning(), c.found);
         }
     }
-    // The executable name itself must match exactly.
+    // The file system does not tell zorvi.exe from Zorvi.exe: it is the client all the same.
     RunningProgram lowerCase(other / L"zorvi.exe");
     ASSERT_TRUE(lowerCase.waitForFile(other / L"zorvi.exe.lock", 10000));
     checker.setPath(other.path());
-    EXPECT_FALSE(checker.isClientRunning());
+    EXPECT_TRUE(checker.isClientRunning());
 }
 
 TEST(UninstallChecker, PassReportsRunningClientThenWaitsForStop)

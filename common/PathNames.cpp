@@ -1,0 +1,89 @@
+#include "PathNames.h"
+
+#include <windows.h>
+
+#include <vector>
+
+namespace {
+
+constexpr DWORD kLongPath = 32768;
+
+std::wstring withoutLongPrefix(const std::wstring& path)
+{
+    if (path.compare(0, 8, L"\\\\?\\UNC\\") == 0)
+        return L"\\\\" + path.substr(8);
+    if (path.compare(0, 4, L"\\\\?\\") == 0 || path.compare(0, 4, L"\\\\.\\") == 0)
+        return path.substr(4);
+    return path;
+}
+
+bool isPortDigit(wchar_t c)
+{
+    return (c >= L'1' && c <= L'9') || c == L'\u00B9' || c == L'\u00B2' || c == L'\u00B3';
+}
+
+} // namespace
+
+bool isReservedDeviceName(const std::wstring& component)
+{
+    // Windows looks at the name before the first dot, without the blanks at its end.
+    std::wstring base = component.substr(0, component.find(L'.'));
+    while (!base.empty() && base.back() == L' ')
+        base.pop_back();
+    if (base.empty() || base.size() > 7)
+        return false;
+    CharUpperBuffW(base.data(), static_cast<DWORD>(base.size()));
+    if (base == L"CON" || base == L"PRN" || base == L"AUX" || base == L"NUL" || base == L"CONIN$" ||
+        base == L"CONOUT$")
+        return true;
+    return base.size() == 4 && (base.compare(0, 3, L"COM") == 0 || base.compare(0, 3, L"LPT") == 0) &&
+           isPortDigit(base[3]);
+}
+
+std::wstring canonicalFolderPath(const std::wstring& path)
+{
+    if (path.empty())
+        return {};
+    std::wstring input = path;
+    for (wchar_t& c : input)
+        if (c == L'/')
+            c = L'\\';
+    input = withoutLongPrefix(input);
+    std::vector<wchar_t> buffer(kLongPath);
+    DWORD length = GetFullPathNameW(input.c_str(), kLongPath, buffer.data(), nullptr);
+    if (length == 0 || length >= kLongPath)
+        return {};
+    std::wstring result(buffer.data(), length);
+    length = GetLongPathNameW(result.c_str(), buffer.data(), kLongPath);
+    if (length > 0 && length < kLongPath)
+        result.assign(buffer.data(), length);
+    result = withoutLongPrefix(result);
+    while (result.size() > 3 && result.back() == L'\\')
+        result.pop_back();
+    return result;
+}
+
+bool equalsIgnoreCase(const std::wstring& a, const std::wstring& b)
+{
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
+}
+
+bool samePath(const std::wstring& a, const std::wstring& b)
+{
+    const std::wstring left = canonicalFolderPath(a);
+    return !left.empty() && equalsIgnoreCase(left, canonicalFolderPath(b));
+}
+
+bool isPathInside(const std::wstring& path, const std::wstring& folder)
+{
+    const std::wstring inner = canonicalFolderPath(path);
+    std::wstring outer = canonicalFolderPath(folder);
+    if (inner.empty() || outer.empty())
+        return false;
+    if (inner.size() == outer.size())
+        return equalsIgnoreCase(inner, outer);
+    if (outer.back() != L'\\')
+        outer += L'\\';
+    return inner.size() > outer.size() && equalsIgnoreCase(inner.substr(0, outer.size()), outer);
+}
