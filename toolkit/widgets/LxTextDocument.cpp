@@ -136,8 +136,10 @@ void LxCharFormat::drawText(LxPainter& painter, const wchar_t* text, int length,
 
 void LxCharFormat::draw(LxPainter& painter, const LxString& text, const LxRectF& rect) const
 {
+    // GDI+ may wrap a text laid out in exactly its measured width; one em more keeps it on its line
+    // and changes nothing else (the text is drawn from the left edge).
     if (rect.width > 0.0 && rect.height > 0.0)
-        painter.drawText(rect, text, m_font);
+        painter.drawText(LxRectF{rect.x, rect.y, rect.width + m_font.size(), rect.height}, text, m_font);
 }
 
 // ---- LxDocumentValidater ----
