@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <memory>
 
 #include "LxPainter.h"
 
@@ -58,7 +59,124 @@ bool canBreakBefore(const wchar_t* text, int i)
     return isBlank(before) || isWide(before) || isWide(at);
 }
 
+// The largest index in [first, last] whose opportunity fits (fits is true up to some index and
+// false after it), or -1 when none does: measured first at guess, then galloping away from it and
+// halving, so that a good guess costs two measures.
+template <typename Fits>
+std::ptrdiff_t lastFitting(std::size_t first, std::size_t last, std::size_t guess, Fits fits)
+{
+    std::ptrdiff_t lo = -1;
+    std::ptrdiff_t hi = static_cast<std::ptrdiff_t>(last) + 1;
+    const std::ptrdiff_t low = static_cast<std::ptrdiff_t>(first);
+    const std::ptrdiff_t high = static_cast<std::ptrdiff_t>(last);
+    const std::ptrdiff_t g = static_cast<std::ptrdiff_t>(guess);
+    if (fits(static_cast<std::size_t>(g))) {
+        lo = g;
+        for (std::ptrdiff_t step = 1; lo < high; step *= 2) {
+            const std::ptrdiff_t probe = std::min(lo + step, high);
+            if (!fits(static_cast<std::size_t>(probe))) {
+                hi = probe;
+                break;
+            }
+            lo = probe;
+        }
+        if (lo == high)
+            return lo;
+    } else {
+        hi = g;
+        for (std::ptrdiff_t step = 1; hi > low; step *= 2) {
+            const std::ptrdiff_t probe = std::max(hi - step, low);
+            if (fits(static_cast<std::size_t>(probe))) {
+                lo = probe;
+                break;
+            }
+            hi = probe;
+        }
+        if (lo < 0)
+            return -1;
+    }
+    while (hi - lo > 1) {
+        const std::ptrdiff_t mid = lo + (hi - lo) / 2;
+        if (fits(static_cast<std::size_t>(mid)))
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
 }  // namespace
+
+// One memory device context with a graphics object and the measuring string format, and the GDI+
+// font of each character format once it is needed: what LxFont::measureText makes for every call.
+class LxTextLayoutEngine::Measurer {
+public:
+    Measurer() : m_dc(CreateCompatibleDC(nullptr)), m_format(lxStringFormat(Gdiplus::StringFormatFlagsMeasureTrailingSpaces))
+    {
+        if (m_dc && LxGdip::GdipCreateFromHDC(m_dc.get(), m_graphics.put()) == Gdiplus::Ok)
+            lxApplyRenderingSettings(m_graphics.get());
+    }
+
+    LxSizeF measure(const LxTextDocument& document, int format, const wchar_t* text, int length)
+    {
+        const LxCharFormat* charFormat = document.charFormat(format);
+        if (!charFormat)
+            return {};
+        if (!m_graphics || !m_format)
+            return charFormat->measure(LxString(text, static_cast<std::size_t>(length)));
+        if (format >= static_cast<int>(m_fonts.size()))
+            m_fonts.resize(static_cast<std::size_t>(format) + 1);
+        LxGpFont& font = m_fonts[static_cast<std::size_t>(format)];
+        if (!font)
+            font = LxFont::createGdipFont(charFormat->font());
+        if (!font)
+            return {};
+        const Gdiplus::RectF layout(0.0f, 0.0f, 0.0f, 0.0f);
+        Gdiplus::RectF box(0.0f, 0.0f, 0.0f, 0.0f);
+        LxGdip::GdipMeasureString(m_graphics.get(), text, length, font.get(), &layout, m_format.get(), &box, nullptr,
+                                  nullptr);
+        return {box.Width, box.Height};
+    }
+
+private:
+    UniqueMemoryDc m_dc;
+    LxGpGraphics m_graphics;
+    LxGpStringFormat m_format;
+    std::vector<LxGpFont> m_fonts;
+};
+
+// Gives the engine a measuring context for the outermost request; nested requests share it.
+class MeasurerScope {
+public:
+    explicit MeasurerScope(LxTextLayoutEngine* engine) : m_engine(engine)
+    {
+        if (!engine->m_measurer) {
+            m_own.reset(new LxTextLayoutEngine::Measurer());
+            engine->m_measurer = m_own.get();
+        }
+    }
+    ~MeasurerScope()
+    {
+        if (m_own)
+            m_engine->m_measurer = nullptr;
+    }
+    MeasurerScope(const MeasurerScope&) = delete;
+    MeasurerScope& operator=(const MeasurerScope&) = delete;
+
+private:
+    LxTextLayoutEngine* m_engine;
+    std::unique_ptr<LxTextLayoutEngine::Measurer> m_own;
+};
+
+LxSizeF LxTextLayoutEngine::measure(const LxTextDocument& document, int format, const wchar_t* text, int length)
+{
+    if (length <= 0)
+        return {};
+    if (m_measurer)
+        return m_measurer->measure(document, format, text, length);
+    const LxCharFormat* charFormat = document.charFormat(format);
+    return charFormat ? charFormat->measure(LxString(text, static_cast<std::size_t>(length))) : LxSizeF();
+}
 
 bool LxTextLayoutEngine::invalidate(int)
 {
@@ -74,6 +192,7 @@ bool LxTextLayoutEngine::reflows(const LxTextDocument& document)
 void LxTextLayoutEngine::layout(const LxTextDocument& document, const LxRectF& box, std::vector<Line>& lines,
                                 std::vector<Piece>& pieces)
 {
+    const MeasurerScope scope(this);
     lines.clear();
     pieces.clear();
     if (reflows(document))
@@ -102,7 +221,7 @@ void LxTextLayoutEngine::layoutSingleLine(const LxTextDocument& document, const 
         piece.format = document.runFormat(run);
         piece.line = static_cast<int>(lines.size());
         piece.text = LxString(document.characters() + piece.start, static_cast<std::size_t>(piece.end - piece.start));
-        const LxSizeF size = format->measure(piece.text);
+        const LxSizeF size = measure(document, piece.format, piece.text.c_str(), piece.end - piece.start);
         piece.rect = {penX, penY, size.width, size.height};
         if (line.pieceCount == 0) {
             line.start = piece.start;
@@ -133,10 +252,7 @@ double LxTextLayoutEngine::spanWidth(const LxTextDocument& document, int start, 
     while (start < end) {
         const int run = document.runAt(start);
         const int stop = std::min(end, document.runEnd(run));
-        const LxCharFormat* format = document.charFormat(document.runFormat(run));
-        if (format)
-            width += format->measure(LxString(document.characters() + start, static_cast<std::size_t>(stop - start)))
-                         .width;
+        width += measure(document, document.runFormat(run), document.characters() + start, stop - start).width;
         start = stop;
     }
     return width;
@@ -165,14 +281,13 @@ void LxTextLayoutEngine::layoutReflowed(const LxTextDocument& document, const Lx
         for (int at = start; at < visibleEnd;) {
             const int run = document.runAt(at);
             const int stop = std::min(visibleEnd, document.runEnd(run));
-            const LxCharFormat* format = document.charFormat(document.runFormat(run));
             Piece piece;
             piece.start = at;
             piece.end = stop;
             piece.format = document.runFormat(run);
             piece.line = static_cast<int>(lines.size());
             piece.text = LxString(text + at, static_cast<std::size_t>(stop - at));
-            const LxSizeF size = format ? format->measure(piece.text) : LxSizeF();
+            const LxSizeF size = measure(document, piece.format, piece.text.c_str(), stop - at);
             piece.rect = {penX, penY, size.width, size.height};
             penX += size.width;
             line.height = std::max(line.height, size.height);
@@ -182,8 +297,7 @@ void LxTextLayoutEngine::layoutReflowed(const LxTextDocument& document, const Lx
         }
         if (line.pieceCount == 0) {
             // An empty line is as high as a blank in the format at its position.
-            const LxCharFormat* format = document.charFormat(document.runFormat(document.runAt(start)));
-            line.height = format ? format->measure(LxString(L" ")).height : 0.0;
+            line.height = measure(document, document.runFormat(document.runAt(start)), L" ", 1).height;
         }
         if (line.pieceCount > 1) {
             // Pieces of one line share its top and its height.
@@ -194,6 +308,7 @@ void LxTextLayoutEngine::layoutReflowed(const LxTextDocument& document, const Lx
         penY += line.height;
     };
 
+    double scale = 1.0;
     int paragraph = 0;
     while (paragraph <= length) {
         int paragraphEnd = paragraph;
@@ -208,54 +323,64 @@ void LxTextLayoutEngine::layoutReflowed(const LxTextDocument& document, const Lx
         }
         breaks.push_back(paragraphEnd);
 
+        // A rough width of every prefix of the paragraph (wide characters one em, others about
+        // half), scaled by what the lines so far really measured: it guesses where to measure first.
+        std::vector<double> rough(static_cast<std::size_t>(paragraphEnd - paragraph) + 1, 0.0);
+        for (int i = paragraph; i < paragraphEnd; ++i) {
+            const LxCharFormat* format = document.charFormat(document.runFormat(document.runAt(i)));
+            const double em = format ? format->font().size() : 12.0;
+            rough[static_cast<std::size_t>(i - paragraph) + 1] =
+                rough[static_cast<std::size_t>(i - paragraph)] + (isWide(text[i]) ? em : em * 0.55);
+        }
+        auto roughWidth = [&](int from, int to) {
+            return rough[static_cast<std::size_t>(to - paragraph)] - rough[static_cast<std::size_t>(from - paragraph)];
+        };
+
         int start = paragraph;
         std::size_t next = 0;
         auto fits = [&](int end) { return spanWidth(document, start, trimmed(start, end)) <= box.width; };
+        auto fitsBreak = [&](std::size_t index) { return fits(breaks[index]); };
         do {
             while (next < breaks.size() && breaks[next] <= start)
                 ++next;
-            int end = paragraphEnd;
-            if (start < paragraphEnd && !fits(paragraphEnd)) {
-                if (!fits(breaks[next])) {
-                    // Not even the first word fits: the most characters that do, at least one.
-                    int lo = start + 1;
-                    int hi = breaks[next];
-                    if (lo < hi && isLowSurrogate(text[lo]))
-                        ++lo;
-                    while (hi - lo > 1) {
-                        int mid = lo + (hi - lo) / 2;
-                        if (isLowSurrogate(text[mid]))
-                            --mid;
-                        if (mid <= lo)
-                            break;
-                        if (fits(mid))
-                            lo = mid;
-                        else
-                            hi = mid;
-                    }
-                    end = lo;
-                } else {
-                    // Gallop over the opportunities, then halve: the last one that fits.
-                    std::size_t lo = next;
-                    std::size_t step = 1;
-                    std::size_t hi = breaks.size() - 1;  // the paragraph's end, known not to fit
-                    while (lo + step < hi && fits(breaks[lo + step])) {
-                        lo += step;
-                        step *= 2;
-                    }
-                    hi = std::min(hi, lo + step);
-                    while (hi - lo > 1) {
-                        const std::size_t mid = lo + (hi - lo) / 2;
-                        if (fits(breaks[mid]))
-                            lo = mid;
-                        else
-                            hi = mid;
-                    }
-                    end = breaks[lo];
-                }
+            if (start == paragraphEnd) {
+                // An empty paragraph: one empty line.
+                addLine(start, start, hasLineFeed ? start + 1 : start);
+                break;
             }
-            const bool last = end == paragraphEnd;
-            addLine(start, end, last && hasLineFeed ? end + 1 : end);
+            const std::size_t last = breaks.size() - 1;
+            // The guess: the last opportunity whose rough width fits.
+            std::size_t guess = next;
+            while (guess < last && roughWidth(start, trimmed(start, breaks[guess + 1])) * scale <= box.width)
+                ++guess;
+            const std::ptrdiff_t found = lastFitting(next, last, guess, fitsBreak);
+            int end = 0;
+            if (found >= 0) {
+                end = breaks[static_cast<std::size_t>(found)];
+            } else {
+                // Not even the first word fits: the most characters that do, at least one.
+                int lo = start + 1;
+                int hi = breaks[next];
+                if (lo < hi && isLowSurrogate(text[lo]))
+                    ++lo;
+                while (hi - lo > 1) {
+                    int mid = lo + (hi - lo) / 2;
+                    if (isLowSurrogate(text[mid]))
+                        --mid;
+                    if (mid <= lo)
+                        break;
+                    if (fits(mid))
+                        lo = mid;
+                    else
+                        hi = mid;
+                }
+                end = lo;
+            }
+            const int visible = trimmed(start, end);
+            if (roughWidth(start, visible) > 0.0)
+                scale = spanWidth(document, start, visible) / roughWidth(start, visible);
+            const bool ends = end == paragraphEnd;
+            addLine(start, end, ends && hasLineFeed ? end + 1 : end);
             start = end;
         } while (start < paragraphEnd);
         paragraph = paragraphEnd + 1;
@@ -309,11 +434,8 @@ double LxTextLayoutEngine::caretX(const LxTextDocument& document, const Line& li
     for (int i = line.firstPiece; i < line.firstPiece + line.pieceCount; ++i) {
         const Piece& piece = pieces[static_cast<std::size_t>(i)];
         if (position <= piece.end) {
-            const LxCharFormat* format = document.charFormat(piece.format);
-            const double w = format ? format->measure(LxString(document.characters() + piece.start,
-                                                               static_cast<std::size_t>(position - piece.start)))
-                                          .width
-                                    : 0.0;
+            const double w =
+                measure(document, piece.format, document.characters() + piece.start, position - piece.start).width;
             return piece.rect.x + w - (position == document.length() ? kEndCaretShift : kCaretShift);
         }
     }
@@ -327,6 +449,7 @@ double LxTextLayoutEngine::caretX(const LxTextDocument& document, const Line& li
 bool LxTextLayoutEngine::caretGeometry(const LxTextDocument& document, const LxRectF& box,
                                        const LxTextCursor& cursor, LxPointF& top, LxPointF& bottom)
 {
+    const MeasurerScope scope(this);
     const int p = std::min(std::max(cursor.position(), 0), document.length());
     const bool reflowed = reflows(document);
     if (document.length() == 0 || (p == 0 && !reflowed)) {
@@ -348,10 +471,7 @@ bool LxTextLayoutEngine::caretGeometry(const LxTextDocument& document, const LxR
     for (const Piece& piece : pieces) {
         if (piece.end < p)
             continue;
-        const LxCharFormat* format = document.charFormat(piece.format);
-        const LxSizeF size = format ? format->measure(LxString(document.characters() + piece.start,
-                                                               static_cast<std::size_t>(p - piece.start)))
-                                    : LxSizeF();
+        const LxSizeF size = measure(document, piece.format, document.characters() + piece.start, p - piece.start);
         const double shift = p == document.length() ? kEndCaretShift : kCaretShift;
         top = {piece.rect.x + size.width - shift, piece.rect.y};
         bottom = {top.x, piece.rect.y + size.height};
@@ -368,6 +488,7 @@ bool LxTextLayoutEngine::caretLine(const LxTextDocument& document, const LxRectF
 
 bool LxTextLayoutEngine::selectionRects(const LxTextDocument& document, const LxRectF& box, LxList<LxRectF>& rects)
 {
+    const MeasurerScope scope(this);
     const int caret = document.cursor().position();
     const int anchor = document.anchor().position();
     if (caret == anchor)
@@ -409,13 +530,8 @@ int LxTextLayoutEngine::hitInPieces(const LxTextDocument& document, const std::v
 {
     for (int i = first; i < first + count; ++i) {
         const Piece& piece = pieces[static_cast<std::size_t>(i)];
-        const LxCharFormat* format = document.charFormat(piece.format);
-        if (!format)
-            continue;
         for (int at = piece.start; at < piece.end; ++at) {
-            const double w =
-                format->measure(LxString(document.characters() + piece.start, static_cast<std::size_t>(at + 1 - piece.start)))
-                    .width;
+            const double w = measure(document, piece.format, document.characters() + piece.start, at + 1 - piece.start).width;
             if (piece.rect.x + w - kCaretShift >= pointX)
                 return at;
         }
@@ -425,6 +541,7 @@ int LxTextLayoutEngine::hitInPieces(const LxTextDocument& document, const std::v
 
 int LxTextLayoutEngine::hitTest(const LxTextDocument& document, const LxPointF& origin, const LxPointF& point)
 {
+    const MeasurerScope scope(this);
     std::vector<Line> lines;
     std::vector<Piece> pieces;
     layoutSingleLine(document, LxRectF{origin.x, origin.y, kUnbounded, 0.0}, lines, pieces);
@@ -433,6 +550,7 @@ int LxTextLayoutEngine::hitTest(const LxTextDocument& document, const LxPointF& 
 
 int LxTextLayoutEngine::hitTest(const LxTextDocument& document, const LxRectF& box, const LxPointF& point)
 {
+    const MeasurerScope scope(this);
     std::vector<Line> lines;
     std::vector<Piece> pieces;
     layout(document, box, lines, pieces);
@@ -453,6 +571,7 @@ int LxTextLayoutEngine::hitTest(const LxTextDocument& document, const LxRectF& b
 
 void LxTextLayoutEngine::drawRuns(LxPainter& painter, const LxTextDocument& document, const LxRectF& box)
 {
+    const MeasurerScope scope(this);
     std::vector<Line> lines;
     std::vector<Piece> pieces;
     layout(document, box, lines, pieces);

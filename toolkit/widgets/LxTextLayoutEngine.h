@@ -19,6 +19,9 @@
 // Carets are vertical lines at the measured end of the text before the position, 2 pixels to the
 // left (3 at the end of the text) to sit in the measure's padding; a caret at the start of a line
 // stands 1 pixel right of the box's left edge.
+//
+// Text is measured as LxCharFormat::measure does (LxFont::measureText with the format's font), on
+// one GDI+ measuring context per request.
 
 #include <vector>
 
@@ -90,6 +93,12 @@ public:
     void drawSelection(LxPainter& painter, const LxTextDocument& document, const LxRectF& box, const LxColor& color);
 
 private:
+    class Measurer;
+    friend class MeasurerScope;
+    // Width and height of text in the document's character format, as LxCharFormat::measure
+    // gives them; within a request one GDI+ measuring context and each format's font serve all.
+    LxSizeF measure(const LxTextDocument& document, int format, const wchar_t* text, int length);
+
     static bool reflows(const LxTextDocument& document);
     void layoutSingleLine(const LxTextDocument& document, const LxRectF& box, std::vector<Line>& lines,
                           std::vector<Piece>& pieces);
@@ -104,4 +113,6 @@ private:
     static int lineOf(const std::vector<Line>& lines, int position);
     int hitInPieces(const LxTextDocument& document, const std::vector<Piece>& pieces, int first, int count,
                     double pointX, int fallback);
+
+    Measurer* m_measurer = nullptr;
 };

@@ -419,8 +419,9 @@ TEST_F(TextLayoutTest, PaintedParagraphMatchesItsLayout)
     }
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const std::wstring text = pieces[i].text.c_str();
-        if (text.find_first_not_of(L' ') != std::wstring::npos)
+        if (text.find_first_not_of(L' ') != std::wstring::npos) {
             EXPECT_GT(inkPerPiece[i], 10) << "piece " << i << " draws nothing";
+        }
     }
     EXPECT_EQ(strayInk, 0);
     EXPECT_EQ(strayRed, 0);
