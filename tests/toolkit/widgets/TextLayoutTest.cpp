@@ -63,6 +63,9 @@ bool inside(const LxRectF& r, double x, double y, double margin)
 
 TEST_F(TextLayoutTest, ReflowBreaksLinesAtExactWidths)
 {
+    // The measures below come from the prefix's fonts.
+    EXPECT_EQ(LxFont::resolvedFamilyName(LxFont(kChinese, 12)), LxString(L"WenQuanYi Micro Hei"));
+    EXPECT_EQ(LxFont::resolvedFamilyName(LxFont(kLatin, 14)), LxString(L"DejaVu Sans"));
     // The box is exactly as wide as widthText measures; lines are the expected ones at that width,
     // and a quarter pixel less breaks the widest line earlier (when exact).
     const struct {
