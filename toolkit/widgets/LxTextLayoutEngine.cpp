@@ -246,18 +246,6 @@ void LxTextLayoutEngine::layoutSingleLine(const LxTextDocument& document, const 
         lines.push_back(line);
 }
 
-double LxTextLayoutEngine::spanWidth(const LxTextDocument& document, int start, int end)
-{
-    double width = 0.0;
-    while (start < end) {
-        const int run = document.runAt(start);
-        const int stop = std::min(end, document.runEnd(run));
-        width += measure(document, document.runFormat(run), document.characters() + start, stop - start).width;
-        start = stop;
-    }
-    return width;
-}
-
 void LxTextLayoutEngine::layoutReflowed(const LxTextDocument& document, const LxRectF& box,
                                         std::vector<Line>& lines, std::vector<Piece>& pieces)
 {
@@ -269,6 +257,30 @@ void LxTextLayoutEngine::layoutReflowed(const LxTextDocument& document, const Lx
         while (end > start && isBlank(text[end - 1]))
             --end;
         return end;
+    };
+    // Spans measured for the line being broken: the fit of the chosen end is not measured again.
+    struct Measured {
+        int start;
+        int end;
+        LxSizeF size;
+    };
+    std::vector<Measured> memo;
+    auto span = [&](int start, int end) {
+        for (const Measured& m : memo) {
+            if (m.start == start && m.end == end)
+                return m.size;
+        }
+        LxSizeF size;
+        for (int at = start; at < end;) {
+            const int run = document.runAt(at);
+            const int stop = std::min(end, document.runEnd(run));
+            const LxSizeF part = measure(document, document.runFormat(run), text + at, stop - at);
+            size.width += part.width;
+            size.height = std::max(size.height, part.height);
+            at = stop;
+        }
+        memo.push_back({start, end, size});
+        return size;
     };
     auto addLine = [&](int start, int visibleEnd, int end) {
         Line line;
@@ -287,7 +299,7 @@ void LxTextLayoutEngine::layoutReflowed(const LxTextDocument& document, const Lx
             piece.format = document.runFormat(run);
             piece.line = static_cast<int>(lines.size());
             piece.text = LxString(text + at, static_cast<std::size_t>(stop - at));
-            const LxSizeF size = measure(document, piece.format, piece.text.c_str(), stop - at);
+            const LxSizeF size = span(at, stop);
             piece.rect = {penX, penY, size.width, size.height};
             penX += size.width;
             line.height = std::max(line.height, size.height);
@@ -306,6 +318,7 @@ void LxTextLayoutEngine::layoutReflowed(const LxTextDocument& document, const Lx
         }
         lines.push_back(line);
         penY += line.height;
+        memo.clear();
     };
 
     double scale = 1.0;
@@ -338,7 +351,7 @@ void LxTextLayoutEngine::layoutReflowed(const LxTextDocument& document, const Lx
 
         int start = paragraph;
         std::size_t next = 0;
-        auto fits = [&](int end) { return spanWidth(document, start, trimmed(start, end)) <= box.width; };
+        auto fits = [&](int end) { return span(start, trimmed(start, end)).width <= box.width; };
         auto fitsBreak = [&](std::size_t index) { return fits(breaks[index]); };
         do {
             while (next < breaks.size() && breaks[next] <= start)
@@ -378,7 +391,7 @@ void LxTextLayoutEngine::layoutReflowed(const LxTextDocument& document, const Lx
             }
             const int visible = trimmed(start, end);
             if (roughWidth(start, visible) > 0.0)
-                scale = spanWidth(document, start, visible) / roughWidth(start, visible);
+                scale = span(start, visible).width / roughWidth(start, visible);
             const bool ends = end == paragraphEnd;
             addLine(start, end, ends && hasLineFeed ? end + 1 : end);
             start = end;

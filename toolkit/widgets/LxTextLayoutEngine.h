@@ -104,8 +104,6 @@ private:
                           std::vector<Piece>& pieces);
     void layoutReflowed(const LxTextDocument& document, const LxRectF& box, std::vector<Line>& lines,
                         std::vector<Piece>& pieces);
-    // Measured width of [start, end) on one line, run by run.
-    double spanWidth(const LxTextDocument& document, int start, int end);
     // x of the caret before position within the line, the padding shift included.
     double caretX(const LxTextDocument& document, const Line& line, const std::vector<Piece>& pieces,
                   int position, double boxLeft);
