@@ -23,8 +23,8 @@
 
 namespace {
 
-constexpr int kPasses = 5;
-constexpr int kRounds = 3;
+constexpr int kPasses = 3;
+constexpr int kRounds = 9;
 
 std::wstring readUtf8(const wchar_t* path)
 {
@@ -51,18 +51,14 @@ double now()
     return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-// Best of kRounds, each the mean of kPasses passes, in milliseconds.
+// Mean of kPasses passes, in milliseconds.
 template <typename Pass>
-double best(Pass pass)
+double timed(Pass pass)
 {
-    double result = 1e300;
-    for (int round = 0; round < kRounds; ++round) {
-        const double start = now();
-        for (int i = 0; i < kPasses; ++i)
-            pass();
-        result = std::min(result, (now() - start) * 1000.0 / kPasses);
-    }
-    return result;
+    const double start = now();
+    for (int i = 0; i < kPasses; ++i)
+        pass();
+    return (now() - start) * 1000.0 / kPasses;
 }
 
 }  // namespace
@@ -106,19 +102,22 @@ int wmain(int argc, wchar_t** argv)
     if (!layer.isValid())
         return 1;
     const LxString whole(text.c_str(), text.size());
-    const double oursLayout = best([&] {
-        engine.layout(doc, box, lines, pieces);
-    });
-    const double ours = best([&] {
-        LxPainter painter(layer);
-        engine.drawRuns(painter, doc, box);
-    });
-    const double gdipMeasure = best([&] { LxFont::measureText(whole, font, width); });
-    const double gdip = best([&] {
-        const LxRectF measured = LxFont::measureText(whole, font, width);
-        LxPainter painter(layer);
-        painter.drawText(LxRectF{0.0, 0.0, width, measured.height}, whole, font);
-    });
+    // The contenders take turns, round after round, so that both meet the same load of a shared
+    // machine; each keeps its best round.
+    double oursLayout = 1e300, ours = 1e300, gdipMeasure = 1e300, gdip = 1e300;
+    for (int round = 0; round < kRounds; ++round) {
+        oursLayout = std::min(oursLayout, timed([&] { engine.layout(doc, box, lines, pieces); }));
+        ours = std::min(ours, timed([&] {
+                            LxPainter painter(layer);
+                            engine.drawRuns(painter, doc, box);
+                        }));
+        gdipMeasure = std::min(gdipMeasure, timed([&] { LxFont::measureText(whole, font, width); }));
+        gdip = std::min(gdip, timed([&] {
+                            const LxRectF measured = LxFont::measureText(whole, font, width);
+                            LxPainter painter(layer);
+                            painter.drawText(LxRectF{0.0, 0.0, width, measured.height}, whole, font);
+                        }));
+    }
     std::printf("ours: layout %.2f ms, layout and paint %.2f ms\n", oursLayout, ours);
     std::printf("gdi+: measure %.2f ms, measure and draw %.2f ms\n", gdipMeasure, gdip);
     std::printf("ratio=%.2f\n", ours / gdip);
