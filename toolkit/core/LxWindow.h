@@ -10,8 +10,9 @@
 #include "LxRttiObject.h"
 #include "LxSignal.h"
 #include "LxWeakRef.h"
+#include "LxGraphicsView.h"
 
-class LxWindow : public LxObject, public LxRttiObject, public LxSignalReceiver {
+class LxWindow : public LxObject, public LxRttiObject, public LxSignalReceiver, public LxViewWindow {
     LX_DECLARE_CLASS(LxWindow)
 
 public:
@@ -26,6 +27,11 @@ public:
     bool createNativeWindow();
     // Makes the native window when needed, then ShowWindow(showCommand).
     void show(int showCommand);
+    void show(int showCommand, const LxRect&) override { show(showCommand); }
+    void setView(LxGraphicsView* view) override { m_view = view; }
+    LxGraphicsView* view() const { return m_view; }
+    void invalidate(const LxRect&) override {}
+    LxPoint clientSize() const override { return {}; }
     // DestroyWindow when a native window exists.
     void close();
     HWND hwnd() const { return m_hwnd; }
@@ -38,4 +44,5 @@ private:
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND m_hwnd = nullptr;
+    LxGraphicsView* m_view = nullptr;
 };

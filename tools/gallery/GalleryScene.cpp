@@ -40,10 +40,12 @@ LxGraphicsMarginsPixmapItem* ninePatch(LxGraphicsItem* parent, const wchar_t* ur
     return item;
 }
 
-// A record of its own each time, so that each copy can show another frame.
+// One shared record: each frame item keeps its own frame of it.
 LxImage animatedSample()
 {
-    return LxImage::fromData(LxByteArray(reinterpret_cast<const char*>(kAnimatedGif), sizeof kAnimatedGif));
+    static const LxImage image =
+        LxImage::fromData(LxByteArray(reinterpret_cast<const char*>(kAnimatedGif), sizeof kAnimatedGif));
+    return image;
 }
 
 }  // namespace
@@ -116,10 +118,9 @@ LxGraphicsItem* buildGalleryScene()
     // Row 3, right: one animated image, shown at each of its frames.
     label(root, 490, 262, L"Animated frames");
     for (int frameIndex = 0; frameIndex < 3; ++frameIndex) {
-        LxImage image = animatedSample();
         auto* frame = new LxGraphicsFrameItem(root);
-        frame->setImage(0, image);
-        image.setActiveFrame(frameIndex);
+        frame->setImage(0, animatedSample());
+        frame->setFrame(frameIndex);
         frame->setGeometry(490 + frameIndex * 40, 286, 28, 28);
     }
 
