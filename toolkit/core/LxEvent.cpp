@@ -140,10 +140,21 @@ LxGraphicsItem* LxMouseEvent::searchTarget(LxGraphicsScene* scene)
 
 LxGraphicsItem* LxMouseEvent::targetItem(LxGraphicsScene* scene)
 {
-    if (scene)
-        if (LxGraphicsItem* grabber = scene->mouseGrabberItem())
-            return grabber;
+    if (LxGraphicsItem* grabber = grabberAsTarget(scene))
+        return grabber;
     return searchTarget(scene);
+}
+
+LxGraphicsItem* LxMouseEvent::grabberAsTarget(LxGraphicsScene* scene)
+{
+    // An event found the grabber keeps it as its target, even when the scene stage releases the
+    // grab before the items see the event (the mouse-up of a click).
+    LxGraphicsItem* grabber = scene ? scene->mouseGrabberItem() : nullptr;
+    if (grabber) {
+        setTarget(grabber);
+        targetResolved = true;
+    }
+    return grabber;
 }
 
 void LxMouseEvent::copyFrom(const LxMouseEvent& other)
@@ -157,7 +168,7 @@ LxGraphicsItem* LxMouseMoveEvent::targetItem(LxGraphicsScene* scene)
 {
     if (!scene)
         return nullptr;
-    if (LxGraphicsItem* grabber = scene->mouseGrabberItem())
+    if (LxGraphicsItem* grabber = grabberAsTarget(scene))
         return grabber;
     if (targetResolved || target())
         return target();
@@ -173,7 +184,7 @@ LxGraphicsItem* LxMouseWheelEvent::targetItem(LxGraphicsScene* scene)
 {
     if (!scene)
         return nullptr;
-    if (LxGraphicsItem* grabber = scene->mouseGrabberItem())
+    if (LxGraphicsItem* grabber = grabberAsTarget(scene))
         return grabber;
     if (targetResolved || target())
         return target();

@@ -126,6 +126,8 @@ protected:
     // The items at the scene position, topmost first: the first that accepts the event becomes
     // the target; an item that refuses and stops hit tests (0x100000) ends the search. Runs once.
     LxGraphicsItem* searchTarget(LxGraphicsScene* scene);
+    // The scene's mouse grabber, stored as the target; null when nothing grabs.
+    LxGraphicsItem* grabberAsTarget(LxGraphicsScene* scene);
 };
 
 LX_EVENT_CLASS(LxSceneMouseEvent, LxMouseEvent)

@@ -1,6 +1,7 @@
 #include "LxEventHandler.h"
 
 #include "LxGraphicsItem.h"
+#include "LxWeakRef.h"
 
 LX_DEFINE_CLASS(LxEventHandler, lxTypeTag("EHER"), LxRttiObject)
 LX_DEFINE_CLASS(LxViewEventHandler, lxTypeTag("VEHR"), LxEventHandler)
@@ -63,9 +64,12 @@ void LxItemEventHandler::addFilter(const LxClassInfo* eventClass, Filter filter)
 void LxItemEventHandler::runFilters(LxEvent* event)
 {
     const LxList<Filter> filters = m_filters.value(event->type());
+    LxGraphicsItem* owner = m_owner;
+    const LxWeakPtr<LxGraphicsItem> alive(owner);
     for (const Filter& filter : filters) {
-        filter(m_owner, event);
-        if (event->isAccepted())
+        filter(owner, event);
+        // A filter may accept the event or delete the item (and with it this handler).
+        if (!alive || event->isAccepted())
             return;
     }
 }
