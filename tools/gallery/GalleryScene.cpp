@@ -7,6 +7,8 @@
 #include "LxResourceLib.h"
 #include "TestImages.h"
 
+#include <string>
+
 namespace {
 
 const LxColor kBlue{66, 147, 210, 255};
@@ -50,7 +52,7 @@ LxImage animatedSample()
 
 }  // namespace
 
-LxGraphicsItem* buildGalleryScene()
+LxGraphicsItem* buildGalleryScene(LxList<LxGraphicsFrameItem*>* stateFrames)
 {
     auto* root = new LxGraphicsRectItem();
     root->setGeometry(0, 0, kGalleryWidth, kGalleryHeight);
@@ -108,6 +110,11 @@ LxGraphicsItem* buildGalleryScene()
         frame->setPressed(state == 2);
         frame->setFocused(state == 3);
         frame->setDisabled(state == 4);
+        LxString name(L"state");
+        name += std::to_wstring(state).c_str();
+        frame->setObjectName(name);
+        if (stateFrames)
+            stateFrames->append(frame);
         const wchar_t* const names[] = {L"\x6b63\x5e38", L"\x60ac\x505c", L"\x6309\x4e0b", L"\x7126\x70b9",
                                         L"\x7981\x7528"};
         auto* text = label(frame, 0, 0, names[state], 12, state == 4 ? LxColor{166, 178, 187, 255} : kText);
