@@ -151,14 +151,8 @@ public:
         LxGpBrush brush;
         LxGdip::GdipCreateSolidFill(0xfff6f8fa, reinterpret_cast<Gdiplus::GpSolidFill**>(brush.put()));
         LxGdip::GdipFillRectangleI(graphics, brush.get(), 0, 0, kWidth, kHeight);
-        LxGdip::GdipFlush(graphics, Gdiplus::FlushIntentionSync);
-        HDC screen = GetDC(m_hwnd);
-        POINT position = {600, 100}, source = {0, 0};
-        SIZE size = {kWidth, kHeight};
-        BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        UpdateLayeredWindow(m_hwnd, screen, &position, &size, m_buffer.dc(), &source, 0, &blend, ULW_ALPHA);
-        ReleaseDC(m_hwnd, screen);
         m_buffer.end();
+        present();
     }
 
 private:

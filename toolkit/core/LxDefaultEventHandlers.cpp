@@ -17,36 +17,45 @@ bool is(const LxEvent* event)
     return event->type() == T::staticClassInfo();
 }
 
+// The events both default handlers take, routed to their operations; false for any other.
+template <typename Handler>
+bool routeInput(Handler* handler, LxEvent* event)
+{
+    if (is<LxMouseDownEvent>(event))
+        handler->mouseDown(static_cast<LxMouseEvent*>(event));
+    else if (is<LxMouseUpEvent>(event))
+        handler->mouseUp(static_cast<LxMouseEvent*>(event));
+    else if (is<LxMouseWheelEvent>(event))
+        handler->mouseWheel(static_cast<LxMouseWheelEvent*>(event));
+    else if (is<LxMouseMoveEvent>(event))
+        handler->mouseMove(static_cast<LxMouseMoveEvent*>(event));
+    else if (is<LxKeyDownEvent>(event))
+        handler->keyDown(static_cast<LxKeyEvent*>(event));
+    else if (is<LxKeyUpEvent>(event))
+        handler->keyUp(static_cast<LxKeyEvent*>(event));
+    else if (is<LxCharEvent>(event))
+        handler->charInput(static_cast<LxCharEvent*>(event));
+    else if (is<LxHoverEnterEvent>(event))
+        handler->hoverEnter(static_cast<LxHoverEvent*>(event));
+    else if (is<LxHoverGainEvent>(event))
+        handler->hoverGain(static_cast<LxHoverEvent*>(event));
+    else if (is<LxHoverLeaveEvent>(event))
+        handler->hoverLeave(static_cast<LxHoverEvent*>(event));
+    else if (is<LxResizeEvent>(event))
+        handler->resize(static_cast<LxResizeEvent*>(event));
+    else
+        return false;
+    return true;
+}
+
 }  // namespace
 
 // --- scene
 
 void LxDefaultSceneEventHandler::handle(LxEvent* event)
 {
-    if (is<LxMouseDownEvent>(event))
-        mouseDown(static_cast<LxMouseEvent*>(event));
-    else if (is<LxMouseUpEvent>(event))
-        mouseUp(static_cast<LxMouseEvent*>(event));
-    else if (is<LxMouseWheelEvent>(event))
-        mouseWheel(static_cast<LxMouseWheelEvent*>(event));
-    else if (is<LxMouseMoveEvent>(event))
-        mouseMove(static_cast<LxMouseMoveEvent*>(event));
-    else if (is<LxKeyDownEvent>(event))
-        keyDown(static_cast<LxKeyEvent*>(event));
-    else if (is<LxKeyUpEvent>(event))
-        keyUp(static_cast<LxKeyEvent*>(event));
-    else if (is<LxCharEvent>(event))
-        charInput(static_cast<LxCharEvent*>(event));
-    else if (is<LxHoverEnterEvent>(event))
-        hoverEnter(static_cast<LxHoverEvent*>(event));
-    else if (is<LxHoverGainEvent>(event))
-        hoverGain(static_cast<LxHoverEvent*>(event));
-    else if (is<LxHoverLeaveEvent>(event))
-        hoverLeave(static_cast<LxHoverEvent*>(event));
-    else if (is<LxEventAcceptedEvent>(event))
+    if (!routeInput(this, event) && is<LxEventAcceptedEvent>(event))
         eventAccepted(static_cast<LxEventAcceptedEvent*>(event));
-    else if (is<LxResizeEvent>(event))
-        resize(static_cast<LxResizeEvent*>(event));
 }
 
 void LxDefaultSceneEventHandler::releaseImplicitGrabs()
@@ -172,29 +181,9 @@ void LxDefaultViewEventHandler::handle(LxEvent* event)
         if (owner() && owner()->scene())
             owner()->scene()->invalidateCursorCache();
     }
-    if (is<LxMouseDownEvent>(event))
-        mouseDown(static_cast<LxMouseEvent*>(event));
-    else if (is<LxMouseUpEvent>(event))
-        mouseUp(static_cast<LxMouseEvent*>(event));
-    else if (is<LxMouseWheelEvent>(event))
-        mouseWheel(static_cast<LxMouseWheelEvent*>(event));
-    else if (is<LxMouseMoveEvent>(event))
-        mouseMove(static_cast<LxMouseMoveEvent*>(event));
-    else if (is<LxKeyDownEvent>(event))
-        keyDown(static_cast<LxKeyEvent*>(event));
-    else if (is<LxKeyUpEvent>(event))
-        keyUp(static_cast<LxKeyEvent*>(event));
-    else if (is<LxCharEvent>(event))
-        charInput(static_cast<LxCharEvent*>(event));
-    else if (is<LxHoverEnterEvent>(event))
-        hoverEnter(static_cast<LxHoverEvent*>(event));
-    else if (is<LxHoverGainEvent>(event))
-        hoverGain(static_cast<LxHoverEvent*>(event));
-    else if (is<LxHoverLeaveEvent>(event))
-        hoverLeave(static_cast<LxHoverEvent*>(event));
-    else if (is<LxResizeEvent>(event))
-        resize(static_cast<LxResizeEvent*>(event));
-    else if (is<LxPaintEvent>(event))
+    if (routeInput(this, event))
+        return;
+    if (is<LxPaintEvent>(event))
         paint(static_cast<LxPaintEvent*>(event));
     else if (is<LxUpdateHoverEvent>(event))
         updateHover(static_cast<LxUpdateHoverEvent*>(event));

@@ -65,6 +65,12 @@ void LxSceneEvent::setTarget(LxGraphicsItem* item)
     m_target = item;
 }
 
+void LxSceneEvent::setTargetOf(LxEvent* event, LxGraphicsItem* item)
+{
+    if (auto* sceneEvent = lx_cast<LxSceneEvent>(event))
+        sceneEvent->setTarget(item);
+}
+
 LxGraphicsItem* LxSceneEvent::target() const
 {
     return m_target.get();
@@ -164,14 +170,22 @@ void LxMouseEvent::copyFrom(const LxMouseEvent& other)
     targetResolved = other.targetResolved;
 }
 
+bool LxMouseEvent::targetKnown(LxGraphicsScene* scene, LxGraphicsItem** known)
+{
+    *known = nullptr;
+    if (!scene)
+        return true;
+    if ((*known = grabberAsTarget(scene)))
+        return true;
+    *known = target();
+    return targetResolved || *known;
+}
+
 LxGraphicsItem* LxMouseMoveEvent::targetItem(LxGraphicsScene* scene)
 {
-    if (!scene)
-        return nullptr;
-    if (LxGraphicsItem* grabber = grabberAsTarget(scene))
-        return grabber;
-    if (targetResolved || target())
-        return target();
+    LxGraphicsItem* known = nullptr;
+    if (targetKnown(scene, &known))
+        return known;
     if (LxGraphicsItem* hover = scene->specialItem(LxGraphicsScene::HoverItem)) {
         targetResolved = true;
         setTarget(hover);
@@ -182,12 +196,9 @@ LxGraphicsItem* LxMouseMoveEvent::targetItem(LxGraphicsScene* scene)
 
 LxGraphicsItem* LxMouseWheelEvent::targetItem(LxGraphicsScene* scene)
 {
-    if (!scene)
-        return nullptr;
-    if (LxGraphicsItem* grabber = grabberAsTarget(scene))
-        return grabber;
-    if (targetResolved || target())
-        return target();
+    LxGraphicsItem* known = nullptr;
+    if (targetKnown(scene, &known))
+        return known;
     targetResolved = true;
     setTarget(scene->focusItem());
     return target();

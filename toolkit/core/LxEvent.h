@@ -70,6 +70,8 @@ public:
     LxGraphicsItem* targetItem(LxGraphicsScene*) override;
 
     void setTarget(LxGraphicsItem* item);
+    // Sets the target when the event is a scene event (others have none).
+    static void setTargetOf(LxEvent* event, LxGraphicsItem* item);
     LxGraphicsItem* target() const;
     void setAcceptedBy(LxGraphicsItem* item);
     LxGraphicsItem* acceptedBy() const;
@@ -128,6 +130,9 @@ protected:
     LxGraphicsItem* searchTarget(LxGraphicsScene* scene);
     // The scene's mouse grabber, stored as the target; null when nothing grabs.
     LxGraphicsItem* grabberAsTarget(LxGraphicsScene* scene);
+    // True when the target is already settled (no scene, a grabber, a stored or searched target);
+    // *known is then the answer.
+    bool targetKnown(LxGraphicsScene* scene, LxGraphicsItem** known);
 };
 
 LX_EVENT_CLASS(LxSceneMouseEvent, LxMouseEvent)

@@ -19,12 +19,9 @@ bool LxEventDispatcher::sendEvent(LxGraphicsView* view, LxEvent* event)
     auto* sceneEvent = lx_cast<LxSceneEvent>(event);
     if (sceneEvent)
         sceneEvent->setView(view);
-    if (LxViewEventHandler* handler = view->eventHandler()) {
-        if (!handler->runFilter(event) || !event->isAccepted())
-            handler->handle(event);
-        if (event->isAccepted())
+    if (LxViewEventHandler* handler = view->eventHandler())
+        if (handler->offer(event))
             return true;
-    }
     LxGraphicsScene* scene = view->scene();
     if (!scene)
         return event->isAccepted();
@@ -38,12 +35,9 @@ bool LxEventDispatcher::sendToScene(LxGraphicsScene* scene, LxEvent* event)
     if (auto* sceneEvent = lx_cast<LxSceneEvent>(event))
         if (LxGraphicsView* view = sceneEvent->view())
             event->mapFromView(view);
-    if (LxSceneEventHandler* handler = scene->eventHandler()) {
-        if (!handler->runFilter(event) || !event->isAccepted())
-            handler->handle(event);
-        if (event->isAccepted())
+    if (LxSceneEventHandler* handler = scene->eventHandler())
+        if (handler->offer(event))
             return true;
-    }
     deliverToItems(scene, event);
     return event->isAccepted();
 }

@@ -9,49 +9,6 @@ LX_DEFINE_CLASS(LxSceneEventHandler, lxTypeTag("SEHR"), LxEventHandler)
 LX_DEFINE_CLASS(LxItemEventHandler, lxTypeTag("IEHR"), LxEventHandler)
 LX_DEFINE_CLASS(LxDefaultItemEventHandler, lxTypeTag("DIEH"), LxItemEventHandler)
 
-namespace {
-
-template <typename Map, typename Filter>
-void replaceFilter(Map& filters, const LxClassInfo* eventClass, Filter filter)
-{
-    if (!eventClass)
-        return;
-    if (filter)
-        filters.insert(eventClass, std::move(filter));
-    else
-        filters.remove(eventClass);
-}
-
-}  // namespace
-
-void LxViewEventHandler::setFilter(const LxClassInfo* eventClass, Filter filter)
-{
-    replaceFilter(m_filters, eventClass, std::move(filter));
-}
-
-bool LxViewEventHandler::runFilter(LxEvent* event)
-{
-    const Filter filter = m_filters.value(event->type());
-    if (!filter)
-        return false;
-    filter(m_owner, event);
-    return true;
-}
-
-void LxSceneEventHandler::setFilter(const LxClassInfo* eventClass, Filter filter)
-{
-    replaceFilter(m_filters, eventClass, std::move(filter));
-}
-
-bool LxSceneEventHandler::runFilter(LxEvent* event)
-{
-    const Filter filter = m_filters.value(event->type());
-    if (!filter)
-        return false;
-    filter(m_owner, event);
-    return true;
-}
-
 void LxItemEventHandler::addFilter(const LxClassInfo* eventClass, Filter filter)
 {
     if (!eventClass || !filter)

@@ -25,40 +25,71 @@ public:
     virtual void handle(LxEvent*) {}
 };
 
-class LxViewEventHandler : public LxEventHandler {
-    LX_DECLARE_CLASS(LxViewEventHandler)
-
+// The common part of view and scene handlers: an owner and at most one filter per event class.
+template <typename Owner>
+class LxSingleFilterHandler : public LxEventHandler {
 public:
-    using Filter = std::function<void(LxGraphicsView*, LxEvent*)>;
-    explicit LxViewEventHandler(LxGraphicsView* owner = nullptr) : m_owner(owner) {}
+    using Filter = std::function<void(Owner*, LxEvent*)>;
+    explicit LxSingleFilterHandler(Owner* owner) : m_owner(owner) {}
 
-    LxGraphicsView* owner() const { return m_owner; }
-    void setOwner(LxGraphicsView* owner) { m_owner = owner; }
+    Owner* owner() const { return m_owner; }
+    void setOwner(Owner* owner) { m_owner = owner; }
     // Replaces the filter of the class; an empty function removes it.
-    void setFilter(const LxClassInfo* eventClass, Filter filter);
+    void setFilter(const LxClassInfo* eventClass, Filter filter)
+    {
+        if (!eventClass)
+            return;
+        if (filter)
+            m_filters.insert(eventClass, std::move(filter));
+        else
+            m_filters.remove(eventClass);
+    }
     // Runs the filter of the event's class; true when there was one.
-    bool runFilter(LxEvent* event);
+    bool runFilter(LxEvent* event)
+    {
+        const Filter filter = m_filters.value(event->type());
+        if (!filter)
+            return false;
+        filter(m_owner, event);
+        return true;
+    }
+    // The view or scene stage of a delivery: the filter, then (unless it accepted) handle().
+    bool offer(LxEvent* event)
+    {
+        if (!runFilter(event) || !event->isAccepted())
+            handle(event);
+        return event->isAccepted();
+    }
 
 private:
-    LxGraphicsView* m_owner;
+    Owner* m_owner;
     LxMap<const LxClassInfo*, Filter> m_filters;
 };
 
-class LxSceneEventHandler : public LxEventHandler {
+// Installs handler in slot for owner: the old one is deleted, the new one told its owner.
+template <typename Handler, typename Owner>
+void lxInstallHandler(Handler*& slot, Handler* handler, Owner* owner)
+{
+    if (handler == slot)
+        return;
+    delete slot;
+    slot = handler;
+    if (slot)
+        slot->setOwner(owner);
+}
+
+class LxViewEventHandler : public LxSingleFilterHandler<LxGraphicsView> {
+    LX_DECLARE_CLASS(LxViewEventHandler)
+
+public:
+    explicit LxViewEventHandler(LxGraphicsView* owner = nullptr) : LxSingleFilterHandler(owner) {}
+};
+
+class LxSceneEventHandler : public LxSingleFilterHandler<LxGraphicsScene> {
     LX_DECLARE_CLASS(LxSceneEventHandler)
 
 public:
-    using Filter = std::function<void(LxGraphicsScene*, LxEvent*)>;
-    explicit LxSceneEventHandler(LxGraphicsScene* owner = nullptr) : m_owner(owner) {}
-
-    LxGraphicsScene* owner() const { return m_owner; }
-    void setOwner(LxGraphicsScene* owner) { m_owner = owner; }
-    void setFilter(const LxClassInfo* eventClass, Filter filter);
-    bool runFilter(LxEvent* event);
-
-private:
-    LxGraphicsScene* m_owner;
-    LxMap<const LxClassInfo*, Filter> m_filters;
+    explicit LxSceneEventHandler(LxGraphicsScene* owner = nullptr) : LxSingleFilterHandler(owner) {}
 };
 
 class LxItemEventHandler : public LxEventHandler {

@@ -80,6 +80,15 @@ void LxFont::setDefaultFontSize(double px)
     defaults().size = px;
 }
 
+bool LxFont::adoptDefaultFont(const LxString& family, double px)
+{
+    if (!fontExists(LxFont(family)))
+        return false;
+    setDefaultFontFamily(family);
+    setDefaultFontSize(px);
+    return true;
+}
+
 bool LxFont::fontExists(const LxFont& font)
 {
     LxGpFontFamily family = familyByName(font.family());

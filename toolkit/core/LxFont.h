@@ -33,6 +33,9 @@ public:
     static LxFont defaultFont();
     static void setDefaultFontFamily(const LxString& family);
     static void setDefaultFontSize(double px);
+    // The program entries' font step: when GDI+ can make the family in the default style and size,
+    // it becomes the default family and size the default size (true); otherwise nothing changes.
+    static bool adoptDefaultFont(const LxString& family, double px);
 
     // True when the family exists and a font of its size and style can be made from it.
     static bool fontExists(const LxFont& font);

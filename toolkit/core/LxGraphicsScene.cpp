@@ -383,19 +383,13 @@ bool LxGraphicsScene::sendEvent(LxEvent* event)
 
 bool LxGraphicsScene::sendEventToItem(LxGraphicsItem* item, LxEvent* event)
 {
-    if (auto* sceneEvent = lx_cast<LxSceneEvent>(event))
-        sceneEvent->setTarget(item);
+    LxSceneEvent::setTargetOf(event, item);
     return sendEvent(event);
 }
 
 void LxGraphicsScene::setEventHandler(LxSceneEventHandler* handler)
 {
-    if (handler == m_handler)
-        return;
-    delete m_handler;
-    m_handler = handler;
-    if (m_handler)
-        m_handler->setOwner(this);
+    lxInstallHandler(m_handler, handler, this);
 }
 
 // --- views and painting

@@ -160,12 +160,7 @@ LxPointF LxGraphicsView::mapFromWindow(const LxPoint& p) const
 
 void LxGraphicsView::setEventHandler(LxViewEventHandler* handler)
 {
-    if (handler == m_handler)
-        return;
-    delete m_handler;
-    m_handler = handler;
-    if (m_handler)
-        m_handler->setOwner(this);
+    lxInstallHandler(m_handler, handler, this);
 }
 
 bool LxGraphicsView::sendEvent(LxEvent* event)
@@ -175,8 +170,7 @@ bool LxGraphicsView::sendEvent(LxEvent* event)
 
 bool LxGraphicsView::sendEventToItem(LxGraphicsItem* item, LxEvent* event)
 {
-    if (auto* sceneEvent = lx_cast<LxSceneEvent>(event))
-        sceneEvent->setTarget(item);
+    LxSceneEvent::setTargetOf(event, item);
     return sendEvent(event);
 }
 
