@@ -33,11 +33,18 @@ public:
     static LxFont defaultFont();
     static void setDefaultFontFamily(const LxString& family);
     static void setDefaultFontSize(double px);
+    // The program entries' font step: when GDI+ can make the family in the default style and size,
+    // it becomes the default family and size the default size (true); otherwise nothing changes.
+    static bool adoptDefaultFont(const LxString& family, double px);
 
     // True when the family exists and a font of its size and style can be made from it.
     static bool fontExists(const LxFont& font);
     // The GDI+ font for drawing: the family by name, else generic sans-serif; null when both fail.
     static LxGpFont createGdipFont(const LxFont& font);
+    // The GDI+ font of createGdipFont, made once per family, size and style and kept until GDI+
+    // shuts down (clearFontCache); null when none can be made. Painting uses these.
+    static Gdiplus::GpFont* sharedGdipFont(const LxFont& font);
+    static void clearFontCache();
     // The family the drawing font really uses (the sans-serif fallback's name for a missing one).
     static LxString resolvedFamilyName(const LxFont& font);
 

@@ -25,6 +25,18 @@ TEST_F(FontTest, DefaultFontAndFamilyConstructor)
     EXPECT_EQ(named.size(), 12.0);
 }
 
+TEST_F(FontTest, AdoptsADefaultFontOnlyWhenGdiplusCanMakeIt)
+{
+    EXPECT_FALSE(LxFont::adoptDefaultFont(L"No Such Family Zq", 9.0));
+    EXPECT_EQ(LxFont().family(), LxString(L"SimSun"));
+    EXPECT_EQ(LxFont().size(), 14.0);
+    EXPECT_TRUE(LxFont::adoptDefaultFont(L"Microsoft YaHei", 12.0));
+    EXPECT_EQ(LxFont().family(), LxString(L"Microsoft YaHei"));
+    EXPECT_EQ(LxFont().size(), 12.0);
+    LxFont::setDefaultFontFamily(L"SimSun");
+    LxFont::setDefaultFontSize(14.0);
+}
+
 TEST_F(FontTest, MeasuresLatinAndChineseText)
 {
     const struct {

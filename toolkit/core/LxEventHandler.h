@@ -1,0 +1,146 @@
+#pragma once
+// Event handlers: separate objects attached to a view, a scene or an item that handle the events
+// the dispatcher offers them. Each has a filter table keyed by the event's exact class (type()):
+// view and scene handlers hold at most one filter per class, item handlers an ordered list. A
+// filter accepts an event by calling accept() on it; otherwise the handler's handle() runs.
+//
+// LxDefaultItemEventHandler routes handle() to one virtual operation per event kind; all do
+// nothing except hover and focus changes, which repaint the owner item. UI thread only.
+
+#include <functional>
+
+#include "LxContainers.h"
+#include "LxEvent.h"
+#include "LxRttiObject.h"
+
+class LxGraphicsItem;
+class LxGraphicsScene;
+class LxGraphicsView;
+
+class LxEventHandler : public LxRttiObject {
+    LX_DECLARE_CLASS(LxEventHandler)
+
+public:
+    ~LxEventHandler() override = default;
+    virtual void handle(LxEvent*) {}
+};
+
+// The common part of view and scene handlers: an owner and at most one filter per event class.
+template <typename Owner>
+class LxSingleFilterHandler : public LxEventHandler {
+public:
+    using Filter = std::function<void(Owner*, LxEvent*)>;
+    explicit LxSingleFilterHandler(Owner* owner) : m_owner(owner) {}
+
+    Owner* owner() const { return m_owner; }
+    void setOwner(Owner* owner) { m_owner = owner; }
+    // Replaces the filter of the class; an empty function removes it.
+    void setFilter(const LxClassInfo* eventClass, Filter filter)
+    {
+        if (!eventClass)
+            return;
+        if (filter)
+            m_filters.insert(eventClass, std::move(filter));
+        else
+            m_filters.remove(eventClass);
+    }
+    // Runs the filter of the event's class; true when there was one.
+    bool runFilter(LxEvent* event)
+    {
+        const Filter filter = m_filters.value(event->type());
+        if (!filter)
+            return false;
+        filter(m_owner, event);
+        return true;
+    }
+    // The view or scene stage of a delivery: the filter, then (unless it accepted) handle().
+    bool offer(LxEvent* event)
+    {
+        if (!runFilter(event) || !event->isAccepted())
+            handle(event);
+        return event->isAccepted();
+    }
+
+private:
+    Owner* m_owner;
+    LxMap<const LxClassInfo*, Filter> m_filters;
+};
+
+// Installs handler in slot for owner: the old one is deleted, the new one told its owner.
+template <typename Handler, typename Owner>
+void lxInstallHandler(Handler*& slot, Handler* handler, Owner* owner)
+{
+    if (handler == slot)
+        return;
+    delete slot;
+    slot = handler;
+    if (slot)
+        slot->setOwner(owner);
+}
+
+class LxViewEventHandler : public LxSingleFilterHandler<LxGraphicsView> {
+    LX_DECLARE_CLASS(LxViewEventHandler)
+
+public:
+    explicit LxViewEventHandler(LxGraphicsView* owner = nullptr) : LxSingleFilterHandler(owner) {}
+};
+
+class LxSceneEventHandler : public LxSingleFilterHandler<LxGraphicsScene> {
+    LX_DECLARE_CLASS(LxSceneEventHandler)
+
+public:
+    explicit LxSceneEventHandler(LxGraphicsScene* owner = nullptr) : LxSingleFilterHandler(owner) {}
+};
+
+class LxItemEventHandler : public LxEventHandler {
+    LX_DECLARE_CLASS(LxItemEventHandler)
+
+public:
+    enum Flag { ReceivesBubbled = 0x1, ReceivesTunnelled = 0x2, Enabled = 0x4 };
+    using Filter = std::function<void(LxGraphicsItem*, LxEvent*)>;
+    explicit LxItemEventHandler(LxGraphicsItem* owner = nullptr) : m_owner(owner) {}
+
+    LxGraphicsItem* owner() const { return m_owner; }
+    void setOwner(LxGraphicsItem* owner) { m_owner = owner; }
+    // Appends a filter for the class; filters run in the order they were added.
+    void addFilter(const LxClassInfo* eventClass, Filter filter);
+    // Runs the filters of the event's class until one accepts.
+    void runFilters(LxEvent* event);
+
+    unsigned flags() const { return m_flags; }
+    void setFlag(unsigned flag, bool on) { m_flags = on ? (m_flags | flag) : (m_flags & ~flag); }
+    bool receivesBubbled() const { return (m_flags & ReceivesBubbled) != 0; }
+    bool receivesTunnelled() const { return (m_flags & ReceivesTunnelled) != 0; }
+    bool isEnabled() const { return (m_flags & Enabled) != 0; }
+    void setEnabled(bool on) { setFlag(Enabled, on); }
+
+private:
+    LxGraphicsItem* m_owner;
+    LxMap<const LxClassInfo*, LxList<Filter>> m_filters;
+    unsigned m_flags = Enabled;
+};
+
+class LxDefaultItemEventHandler : public LxItemEventHandler {
+    LX_DECLARE_CLASS(LxDefaultItemEventHandler)
+
+public:
+    explicit LxDefaultItemEventHandler(LxGraphicsItem* owner = nullptr) : LxItemEventHandler(owner) {}
+
+    void handle(LxEvent* event) override;
+    virtual void mouseDown(LxMouseEvent*) {}
+    virtual void mouseUp(LxMouseEvent*) {}
+    virtual void mouseWheel(LxMouseWheelEvent*) {}
+    virtual void mouseMove(LxMouseMoveEvent*) {}
+    virtual void mouseDbClick(LxMouseEvent*) {}
+    virtual void mouseClicked(LxMouseClickedEvent*) {}
+    virtual void keyDown(LxKeyEvent*) {}
+    virtual void keyUp(LxKeyEvent*) {}
+    virtual void charInput(LxCharEvent*) {}
+    virtual void hoverEnter(LxHoverEvent*);
+    virtual void hoverLeave(LxHoverEvent*);
+    virtual void focusIn(LxFocusEvent*);
+    virtual void focusOut(LxFocusEvent*);
+    virtual void dragStart(LxSceneDragEvent*) {}
+    virtual void dragMove(LxDragMoveEvent*) {}
+    virtual void dragEnd(LxSceneDragEvent*) {}
+};
