@@ -7,6 +7,7 @@
 #include "LxSingleton.h"
 #include "LxWeakRef.h"
 #include "LxWindow.h"
+#include "SetupLog.h"
 
 LX_DEFINE_CLASS(LxApplication, lxTypeTag("LAPP"), LxRttiObject)
 
@@ -62,8 +63,11 @@ int LxApplication::exec()
     }
     for (;;) {
         const BOOL result = GetMessageW(&msg, nullptr, 0, 0);
-        if (result == -1)
-            continue;
+        if (result == -1) {
+            // Only a broken call fails here; retrying would spin without end.
+            logPrint(L"LxApplication::exec, GetMessageW failed, error %d.", static_cast<int>(GetLastError()));
+            return -1;
+        }
         if (result == 0)
             return static_cast<int>(msg.wParam);
         TranslateMessage(&msg);

@@ -25,7 +25,8 @@ public:
 
     // Runs the message loop until WM_QUIT and returns its code. With no toplevel window open it
     // runs no loop: it hands out the messages already queued and returns the code of a quit
-    // request posted before (0 when there is none), so windowless runs never block.
+    // request posted before (0 when there is none), so windowless runs never block. A failing
+    // GetMessageW ends the loop with -1 (logged) instead of retrying without end.
     int exec();
     static void quit();
 

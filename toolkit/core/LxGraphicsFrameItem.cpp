@@ -150,31 +150,44 @@ LxImage LxGraphicsFrameItem::currentImage() const
     return m_layers[Normal] ? m_layers[Normal]->pixmap() : LxImage();
 }
 
+void LxGraphicsFrameItem::setFrame(int frame)
+{
+    const LxImage image = currentImage();
+    const int n = image.frameCount();
+    m_frame = n > 0 ? ((frame % n) + n) % n : 0;
+    for (LxGraphicsMarginsPixmapItem* target : m_layers)
+        if (target && target->pixmap().sameRecord(image))
+            target->setFrame(m_frame);
+}
+
 void LxGraphicsFrameItem::restartAnimation()
 {
-    LxImage image = currentImage();
+    const LxImage image = currentImage();
     LxItemCountdown* countdown = LxItemCountdown::instance();
     if (image.frameCount() < 2) {
+        m_frame = 0;
         countdown->setCountdown(this, 0);
         return;
     }
     // Frames without a delay are skipped; with no delay anywhere the image stands still.
     for (int tried = 0; tried < image.frameCount(); ++tried) {
-        if (image.frameDelay() > 0) {
-            countdown->setCountdown(this, image.frameDelay());
+        if (image.frameDelayAt(m_frame) > 0) {
+            setFrame(m_frame);
+            countdown->setCountdown(this, image.frameDelayAt(m_frame));
             return;
         }
-        image.setActiveFrame(image.activeFrame() + 1);
+        m_frame = (m_frame + 1) % image.frameCount();
     }
+    setFrame(m_frame);
     countdown->setCountdown(this, 0);
 }
 
 void LxGraphicsFrameItem::countdownExpired()
 {
-    LxImage image = currentImage();
+    const LxImage image = currentImage();
     if (image.frameCount() < 2)
         return;
-    image.setActiveFrame(image.activeFrame() + 1);
+    m_frame = (m_frame + 1) % image.frameCount();
     restartAnimation();
     update();
 }

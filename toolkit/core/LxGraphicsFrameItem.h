@@ -50,6 +50,10 @@ public:
     void paint(LxPainter* painter, const void* option) override;
     // Called by the countdown: the next frame of the current image, and the next countdown.
     void countdownExpired();
+    // The frame of the current image this item shows; each frame item counts its own.
+    int frame() const { return m_frame; }
+    // Shows frame i (modulo the frame count) of the current image; the animation goes on from it.
+    void setFrame(int frame);
 
 private:
     void itemNotify(LxGraphicsItem* item, int kind, const LxVariant& newValue, const LxVariant& oldValue) override;
@@ -63,6 +67,7 @@ private:
     LxColor m_color{0, 0, 0, 0};
     unsigned char m_stateBits = StateFillCenter;
     unsigned char m_fadeMask = 0;
+    int m_frame = 0;
 };
 
 class LxItemCountdown : public LxObject, public LxRttiObject {

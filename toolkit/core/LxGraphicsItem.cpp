@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "LxEventHandler.h"
+#include "LxGraphicsScene.h"
+#include "LxOffscreenLayer.h"
 #include "LxPainter.h"
 
 LX_DEFINE_CLASS(LxGraphicsItem, lxTypeTag("ITEM"), LxRttiObject)
@@ -32,8 +35,9 @@ LxMap<LxString, PropertyAccessor>& propertyRegistry()
 
 LxGraphicsItem::LxGraphicsItem(LxGraphicsItem* parent, LxGraphicsScene* scene) : m_serial(g_nextSerial++)
 {
-    m_scene = scene;  // a scene adopts top-level items once scenes exist; until then it is only kept
     setParentItem(parent);
+    if (scene && !parent)
+        scene->addItem(this);
     itemTable().insert(m_serial, this);
 }
 
@@ -43,8 +47,12 @@ LxGraphicsItem::~LxGraphicsItem()
     notifyObservers(LxItemObserver::Destruction, LxVariant(), LxVariant());
     while (!m_children.isEmpty())
         delete m_children.at(m_children.size() - 1);
+    if (m_scene)
+        m_scene->removeItem(this);
     if (m_parent)
         setParentItem(nullptr);
+    delete m_handler;
+    m_handler = nullptr;
     m_observers.clear();
     itemTable().remove(m_serial);
 }
@@ -80,9 +88,10 @@ LxVariant LxGraphicsItem::itemChange(const LxVariant&, int, const LxVariant& new
     return newValue;
 }
 
-void LxGraphicsItem::itemChanged(int, const LxVariant&, const LxVariant&)
+void LxGraphicsItem::itemChanged(int change, const LxVariant& newValue, const LxVariant& oldValue)
 {
-    // The scene's change listener is told here once items live in scenes.
+    if (m_scene)
+        m_scene->itemChanged(this, change, newValue, oldValue);
 }
 
 // --- properties
@@ -127,7 +136,13 @@ void LxGraphicsItem::setParentItem(LxGraphicsItem* parent)
 {
     if (parent == m_parent || parent == this)
         return;
+    for (const LxGraphicsItem* p = parent; p; p = p->m_parent)
+        if (p == this)
+            return;  // an item cannot become its own descendant
     prepareGeometryChange();
+    const bool destroying = (m_state & BeingDestroyed) != 0;
+    if (m_scene && !destroying && !m_parent && parent)
+        m_scene->topLevelChanged(this, false);
     if (LxGraphicsItem* old = m_parent) {
         old->m_children.removeAll(this);
         m_siblingIndex = -1;
@@ -137,19 +152,26 @@ void LxGraphicsItem::setParentItem(LxGraphicsItem* parent)
     }
     m_parent = parent;
     if (parent) {
-        if (!parent->m_scene)
-            m_scene = nullptr;
-        else
-            m_scene = parent->m_scene;
+        if (!parent->m_scene && m_scene)
+            m_scene->removeItem(this);
+        else if (parent->m_scene && parent->m_scene != m_scene)
+            parent->m_scene->addItem(this);
         const auto& siblings = parent->m_children;
-        m_siblingIndex = siblings.isEmpty() ? 0 : siblings.at(siblings.size() - 1)->m_siblingIndex + 1;
+        int last = -1;
+        for (const LxGraphicsItem* sibling : siblings)
+            last = sibling->m_siblingIndex > last ? sibling->m_siblingIndex : last;
+        m_siblingIndex = last + 1;
         parent->m_children.append(this);
         parent->m_state |= ChildrenUnsorted;
         parent->itemChange(LxVariant(), ChildAdded, LxVariant());
         parent->itemChanged(ChildAdded, LxVariant(), LxVariant());
         parent->markChildrenRectDirtyUp();
-        markSceneTransformDirtyDown();
+    } else if (m_scene && !destroying) {
+        m_scene->topLevelChanged(this, true);
     }
+    m_state &= ~SceneTransformDirty;
+    markSceneTransformDirtyDown();
+    m_state |= StackingDirty;
     invalidateDepth();
     itemChange(LxVariant(), ParentChange, LxVariant());
     itemChanged(ParentChange, LxVariant(), LxVariant());
@@ -252,8 +274,14 @@ void LxGraphicsItem::markSceneTransformDirtyDown()
         child->markSceneTransformDirtyDown();
 }
 
-void LxGraphicsItem::setRect(const LxRectF& rect)
+void LxGraphicsItem::setRect(const LxRectF& proposed)
 {
+    LxRectF rect = proposed;
+    if (!(m_state & GeometryNesting)) {
+        const LxVariant adjusted = itemChange(geometry(), GeometryChange, proposed.translated(m_pos.x, m_pos.y));
+        if (adjusted.holds<LxRectF>())
+            rect = adjusted.value<LxRectF>().translated(-m_pos.x, -m_pos.y);
+    }
     if (rect == m_rect)
         return;
     prepareGeometryChange();
@@ -263,15 +291,20 @@ void LxGraphicsItem::setRect(const LxRectF& rect)
         m_parent->markChildrenRectDirtyUp();
     if (!(m_state & GeometryNesting)) {
         notifyObservers(LxItemObserver::Geometry, geometry(), old);
-        itemChange(geometry(), GeometryChange, geometry());
         itemChanged(GeometryChange, geometry(), old);
     }
     update();
 }
 
-void LxGraphicsItem::setPos(const LxPointF& pos)
+void LxGraphicsItem::setPos(const LxPointF& proposed)
 {
-    if ((m_state & BeingDestroyed) || pos == m_pos)
+    if (m_state & BeingDestroyed)
+        return;
+    LxPointF pos = proposed;
+    const LxVariant adjusted = itemChange(m_pos, PositionChange, proposed);
+    if (adjusted.holds<LxPointF>())
+        pos = adjusted.value<LxPointF>();
+    if (pos == m_pos)
         return;
     prepareGeometryChange();
     const LxRectF oldGeometry = geometry();
@@ -284,7 +317,6 @@ void LxGraphicsItem::setPos(const LxPointF& pos)
     markSceneTransformDirtyDown();
     if (!(m_state & GeometryNesting)) {
         notifyObservers(LxItemObserver::Geometry, geometry(), oldGeometry);
-        itemChange(geometry(), GeometryChange, geometry());
         itemChanged(GeometryChange, geometry(), oldGeometry);
     }
     notifyObservers(LxItemObserver::Position, m_pos, old);
@@ -296,14 +328,19 @@ void LxGraphicsItem::setGeometry(double x, double y, double width, double height
 {
     const LxRectF old = geometry();
     const bool nested = (m_state & GeometryNesting) != 0;
+    LxRectF target{x, y, width, height};
+    if (!nested) {
+        const LxVariant adjusted = itemChange(old, GeometryChange, target);
+        if (adjusted.holds<LxRectF>())
+            target = adjusted.value<LxRectF>();
+    }
     m_state |= GeometryNesting;
-    setPos(x, y);
-    setRect({0, 0, width, height});
+    setPos(target.x, target.y);
+    setRect({0, 0, target.width, target.height});
     if (!nested)
         m_state &= ~GeometryNesting;
     if (!nested && geometry() != old) {
         notifyObservers(LxItemObserver::Geometry, geometry(), old);
-        itemChange(geometry(), GeometryChange, geometry());
         itemChanged(GeometryChange, geometry(), old);
     }
 }
@@ -336,12 +373,19 @@ LxRectF LxGraphicsItem::childrenBoundingRect() const
 
 // --- state
 
-void LxGraphicsItem::setVisible(bool visible)
+void LxGraphicsItem::setVisible(bool proposed)
 {
+    bool visible = proposed;
+    const LxVariant adjusted = itemChange(isVisible(), VisibleChange, proposed);
+    if (adjusted.holds<bool>())
+        visible = adjusted.value<bool>();
     if (visible == isVisible())
         return;
+    // The area is repainted both while it is still shown and once it is.
+    prepareGeometryChange();
     m_state = visible ? (m_state | Visible) : (m_state & ~Visible);
     notifyObservers(LxItemObserver::Visibility, visible, !visible);
+    itemChanged(VisibleChange, visible, !visible);
     update();
 }
 
@@ -358,6 +402,9 @@ void LxGraphicsItem::setEnabled(bool enabled)
     if (enabled == isEnabled())
         return;
     m_state = enabled ? (m_state | Enabled) : (m_state & ~Enabled);
+    if (m_handler)
+        m_handler->setEnabled(enabled);
+    itemChanged(EnabledChange, enabled, !enabled);
     update();
 }
 
@@ -369,8 +416,12 @@ bool LxGraphicsItem::isEffectivelyEnabled() const
     return true;
 }
 
-void LxGraphicsItem::setZValue(double z)
+void LxGraphicsItem::setZValue(double proposed)
 {
+    double z = proposed;
+    const LxVariant adjusted = itemChange(m_z, ZValueChange, proposed);
+    if (adjusted.holds<double>())
+        z = adjusted.value<double>();
     if (z == m_z)
         return;
     const double old = m_z;
@@ -386,7 +437,9 @@ void LxGraphicsItem::setOpacity(double opacity)
 {
     if (opacity == m_opacity)
         return;
+    const double old = m_opacity;
     m_opacity = opacity;
+    itemChanged(OpacityChange, opacity, old);
     update();
 }
 
@@ -406,8 +459,15 @@ void LxGraphicsItem::setClipRegion(const LxRegion* region)
 void LxGraphicsItem::setFlag(unsigned flag, bool on)
 {
     const unsigned old = m_flags;
-    m_flags = on ? (m_flags | flag) : (m_flags & ~flag);
+    unsigned flags = on ? (m_flags | flag) : (m_flags & ~flag);
+    const LxVariant adjusted = itemChange(static_cast<int>(old), FlagsChange, static_cast<int>(flags));
+    if (adjusted.holds<int>())
+        flags = static_cast<unsigned>(adjusted.value<int>());
+    if (flags == old)
+        return;
+    m_flags = flags;
     itemChanged(FlagsChange, static_cast<int>(m_flags), static_cast<int>(old));
+    update();
 }
 
 void LxGraphicsItem::setAcceptedMouseButtons(unsigned mask, bool on)
@@ -438,11 +498,66 @@ void LxGraphicsItem::notifyObservers(int kind, const LxVariant& newValue, const 
             observer->itemNotify(this, kind, newValue, oldValue);
 }
 
-void LxGraphicsItem::update(const LxRectF&)
+void LxGraphicsItem::setEventHandler(LxItemEventHandler* handler)
+{
+    if (handler == m_handler)
+        return;
+    delete m_handler;
+    m_handler = handler;
+    if (m_handler)
+        m_handler->setEnabled(isEnabled());
+}
+
+bool LxGraphicsItem::hasFocus() const
+{
+    if (!m_scene || !m_scene->hasFocus())
+        return false;
+    const LxGraphicsItem* focus = m_scene->focusItem();
+    return focus && (focus == this || focus == m_focusProxy);
+}
+
+void LxGraphicsItem::setFocus(int reason)
+{
+    if (m_scene)
+        m_scene->setFocus(this, reason);
+}
+
+void LxGraphicsItem::clearFocus()
+{
+    if (m_scene && (m_scene->focusItem() == this || (m_focusProxy && m_scene->focusItem() == m_focusProxy)))
+        m_scene->setFocusItem(nullptr, 8);
+}
+
+void LxGraphicsItem::grabMouse()
+{
+    if (m_scene)
+        m_scene->grabMouse(this, false);
+}
+
+void LxGraphicsItem::ungrabMouse()
+{
+    if (m_scene)
+        m_scene->ungrabMouse(this);
+}
+
+LxRectF LxGraphicsItem::sceneSubtreeRect() const
+{
+    return sceneTransform().mapRect(boundingRect().united(childrenBoundingRect()));
+}
+
+void LxGraphicsItem::update(const LxRectF& rect)
 {
     if (!m_scene)
         return;
-    // Scenes collect dirty areas; items outside one repaint nothing.
+    if (rect.isEmpty()) {
+        m_state |= FullRepaint;
+        if (m_state & RepaintScheduled)
+            return;
+        m_state |= RepaintScheduled;
+        m_scene->markItemDirty(this);
+        return;
+    }
+    m_scene->update(sceneTransform().mapRect(rect));
 }
 
 void LxGraphicsItem::prepareGeometryChange()
@@ -450,49 +565,96 @@ void LxGraphicsItem::prepareGeometryChange()
     if (!m_scene || (m_state & GeometryAnnounced))
         return;
     m_state |= GeometryAnnounced;
+    m_scene->update(sceneSubtreeRect());
+    m_scene->prepareItemGeometryChange(this);
+    update();
 }
 
 // --- painting
 
 namespace {
 
-void paintItem(LxPainter& painter, LxGraphicsItem& item, const LxTransform& base, double parentOpacity)
+bool nearlyZero(double value)
 {
-    if (!item.isVisible())
-        return;
-    const double opacity = parentOpacity * item.opacity();
-    painter.save();
-    painter.setTransform(item.sceneTransform() * base);
-    painter.setOpacity(opacity);
-    auto clip = [&]() {
-        if (const LxRegion* region = item.clipRegion())
-            painter.setClipRegion(*region, 2);
-        else
-            painter.setClipRect(item.clipRect(), 2);
-    };
-    if (!item.testFlag(LxGraphicsItem::ItemHasNoContents)) {
-        painter.save();
-        if (item.testFlag(LxGraphicsItem::ItemClipsToShape))
-            clip();
-        item.paint(&painter, nullptr);
-        painter.restore();
-    }
-    if (item.testFlag(LxGraphicsItem::ItemClipsChildrenToShape))
-        clip();
+    return value > -1e-12 && value < 1e-12;
+}
+
+void clipToShape(LxPainter& painter, const LxGraphicsItem& item)
+{
+    if (const LxRegion* region = item.clipRegion())
+        painter.setClipRegion(*region, 2);
+    else
+        painter.setClipRect(item.clipRect(), 2);
+}
+
+void drawContents(LxPainter& painter, LxGraphicsItem& item, const LxTransform& base, const LxRectF& exposed)
+{
+    const LxRectF sceneRect = item.sceneBoundingRect();
+    const bool everything = exposed.isEmpty();
+    const bool paintsSelf =
+        !item.testFlag(LxGraphicsItem::ItemHasNoContents) && (everything || exposed.intersects(sceneRect));
     const LxList<LxGraphicsItem*> children = item.childItems();
-    for (LxGraphicsItem* child : children)
-        paintItem(painter, *child, base, opacity);
+    if (!paintsSelf && children.isEmpty())
+        return;
+    const LxTransform transform = item.sceneTransform() * base;
+    painter.save();
+    painter.setTransform(transform);
+    if (paintsSelf) {
+        const bool clip = item.testFlag(LxGraphicsItem::ItemClipsToShape);
+        if (clip) {
+            painter.save();
+            clipToShape(painter, item);
+        }
+        item.paint(&painter, nullptr);
+        if (clip)
+            painter.restore();
+    }
+    const bool needsVisibleRect =
+        (item.flags() & (LxGraphicsItem::ItemChildrenNeedVisibleRect | LxGraphicsItem::ItemClipsChildrenToShape)) != 0;
+    if (!children.isEmpty() && (!needsVisibleRect || everything || exposed.intersects(sceneRect))) {
+        if (item.testFlag(LxGraphicsItem::ItemClipsChildrenToShape)) {
+            painter.setTransform(transform);
+            clipToShape(painter, item);
+        }
+        for (LxGraphicsItem* child : children)
+            lxDrawItem(painter, *child, base, exposed);
+    }
     painter.restore();
 }
 
 }  // namespace
 
+void lxDrawItem(LxPainter& painter, LxGraphicsItem& item, const LxTransform& base, const LxRectF& exposed)
+{
+    if (!item.isVisible() || nearlyZero(item.opacity()))
+        return;
+    if (item.opacity() >= 1.0 - 1e-12) {
+        drawContents(painter, item, base, exposed);
+        return;
+    }
+    // Group opacity: the subtree is drawn opaque into a layer covering its device area (within
+    // the exposed area), and the layer is blended once.
+    LxRectF area = (item.sceneTransform() * base).mapRect(item.boundingRect().united(item.childrenBoundingRect()));
+    if (!exposed.isEmpty())
+        area = area.intersected(base.mapRect(exposed));
+    const LxRect pixels = area.toAlignedRect();
+    if (pixels.isEmpty())
+        return;
+    LxOffscreenLayer layer(pixels.width(), pixels.height());
+    if (!layer.isValid())
+        return;
+    {
+        LxPainter layerPainter(layer);
+        drawContents(layerPainter, item, base * LxTransform::fromTranslate(-pixels.left, -pixels.top), exposed);
+    }
+    layer.setOpacity(item.opacity());
+    painter.save();
+    painter.setTransform(LxTransform::fromTranslate(pixels.left, pixels.top));
+    painter.drawLayer(layer);
+    painter.restore();
+}
+
 void lxPaintItemTree(LxPainter& painter, LxGraphicsItem& item)
 {
-    const double saved = painter.opacity();
-    const LxTransform base = painter.transform();
-    // The tree is drawn in the coordinates of the item's top-level item.
-    const LxGraphicsItem* parent = item.parentItem();
-    paintItem(painter, item, base, saved * (parent ? parent->effectiveOpacity() : 1.0));
-    painter.setOpacity(saved);
+    lxDrawItem(painter, item, painter.transform(), LxRectF());
 }

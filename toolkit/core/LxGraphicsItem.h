@@ -15,6 +15,7 @@
 
 class LxGraphicsItem;
 class LxGraphicsScene;
+class LxItemEventHandler;
 class LxPainter;
 
 // Told about changes of the items it observes, for the kinds in its mask.
@@ -63,8 +64,12 @@ public:
         ChildrenUnsorted = 0x1000000,
         GeometryNesting = 0x2000000,
     };
-    enum Change { PositionChange = 0, ParentChange = 4, ChildAdded = 5, ChildRemoved = 6, FlagsChange = 11,
-                  ZValueChange = 12, GeometryChange = 14 };
+    // Change kinds of itemChange and itemChanged. Position, geometry, z value, flags and
+    // visibility pass through itemChange before they are applied (a subclass may adjust the value;
+    // a value of another kind keeps the proposed one); every kind reaches the scene and its index
+    // through itemChanged.
+    enum Change { PositionChange = 0, VisibleChange = 2, EnabledChange = 3, ParentChange = 4, ChildAdded = 5,
+                  ChildRemoved = 6, FlagsChange = 11, ZValueChange = 12, GeometryChange = 14, OpacityChange = 20 };
 
     explicit LxGraphicsItem(LxGraphicsItem* parent = nullptr, LxGraphicsScene* scene = nullptr);
     ~LxGraphicsItem() override;
@@ -164,14 +169,33 @@ public:
     void addObserver(LxItemObserver* observer);
     void removeObserver(LxItemObserver* observer);
 
-    // Repaint requests; without a scene they do nothing.
+    // The item's event handler (owned; the old one is deleted); its enabled bit follows the item.
+    void setEventHandler(LxItemEventHandler* handler);
+    LxItemEventHandler* eventHandler() const { return m_handler; }
+
+    // Focus: the scene has focus and its focus item is this item or its focus proxy.
+    bool hasFocus() const;
+    void setFocus(int reason = 8);
+    void clearFocus();
+    void setFocusProxy(LxGraphicsItem* proxy) { m_focusProxy = proxy; }
+    LxGraphicsItem* focusProxy() const { return m_focusProxy; }
+    // Explicit mouse grab through the scene; nothing outside a scene.
+    void grabMouse();
+    void ungrabMouse();
+
+    // Repaint requests; without a scene they do nothing. An empty rectangle repaints the whole
+    // item with its children at the scene's next repaint step, wherever the item is by then.
     void update(const LxRectF& rect = LxRectF());
+    // Before a change of the item's area: repaints the area it covers now, once per change.
     void prepareGeometryChange();
+    // The scene area of the item with its children (bounding rectangle and children rectangle).
+    LxRectF sceneSubtreeRect() const;
 
 protected:
     void notifyObservers(int kind, const LxVariant& newValue, const LxVariant& oldValue);
 
 private:
+    friend class LxGraphicsScene;
     void markChildrenRectDirtyUp();
     void markSceneTransformDirtyDown();
     void sortChildren() const;
@@ -197,11 +221,18 @@ private:
     LxString m_hintText, m_accessibleName, m_accessibleDescription, m_helpText;
     LxGraphicsScene* m_scene = nullptr;
     LxGraphicsItem* m_parent = nullptr;
+    LxGraphicsItem* m_focusProxy = nullptr;
+    LxItemEventHandler* m_handler = nullptr;
     mutable LxList<LxGraphicsItem*> m_children;
     LxMap<LxString, LxVariant> m_properties;
 };
 
-// Draws the item and its visible descendants in stacking order: each item under its scene
-// transform (after the painter's own) and with its opacity multiplied down the tree; items with
-// ItemHasNoContents only draw their children; clip flags clip to the clip region or rectangle.
+// Draws the item and its visible descendants in stacking order, each under its scene transform
+// followed by the painter's own transform; items with ItemHasNoContents only draw their children;
+// clip flags clip to the clip region or rectangle. An item with opacity below 1 is drawn with its
+// subtree into an offscreen layer first, and the layer is blended with that opacity, so
+// overlapping children fade as one picture.
 void lxPaintItemTree(LxPainter& painter, LxGraphicsItem& item);
+// The same for one item and its subtree under viewTransform (scene to device). Only items whose
+// scene area meets exposed (scene coordinates; an empty rectangle means everything) paint.
+void lxDrawItem(LxPainter& painter, LxGraphicsItem& item, const LxTransform& viewTransform, const LxRectF& exposed);

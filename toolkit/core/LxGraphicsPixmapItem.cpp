@@ -12,6 +12,33 @@ void LxGraphicsPixmapItem::setPixmap(const LxImage& pixmap)
     update();
 }
 
+void lxSelectItemFrame(const LxImage& image, int frame)
+{
+    if (image.frameCount() < 2)
+        return;
+    const int n = image.frameCount();
+    if (image.activeFrame() != ((frame % n) + n) % n) {
+        LxImage handle = image;
+        handle.setActiveFrame(frame);
+    }
+}
+
+void LxGraphicsPixmapItem::setFrame(int frame)
+{
+    if (frame == m_frame)
+        return;
+    m_frame = frame;
+    update();
+}
+
+void LxGraphicsMarginsPixmapItem::setFrame(int frame)
+{
+    if (frame == m_frame)
+        return;
+    m_frame = frame;
+    update();
+}
+
 void LxGraphicsPixmapItem::setOffset(const LxPointF& offset)
 {
     if (offset == m_offset)
@@ -24,6 +51,7 @@ void LxGraphicsPixmapItem::paint(LxPainter* painter, const void*)
 {
     if (m_pixmap.isNull())
         return;
+    lxSelectItemFrame(m_pixmap, m_frame);
     painter->drawImage(lxRound(m_offset.x), lxRound(m_offset.y), lxRound(width()), lxRound(height()), m_pixmap);
 }
 
@@ -55,6 +83,7 @@ void LxGraphicsMarginsPixmapItem::paint(LxPainter* painter, const void*)
 {
     if (m_pixmap.isNull() || width() <= 0 || height() <= 0)
         return;
+    lxSelectItemFrame(m_pixmap, m_frame);
     const LxRect target = boundingRect().toRect();
     const int W = m_pixmap.width(), H = m_pixmap.height();
     if (m_margins.isNull()) {

@@ -18,6 +18,9 @@ public:
     // Stores the image and takes its size as the rectangle (0, 0, width, height).
     void setPixmap(const LxImage& pixmap);
     const LxImage& pixmap() const { return m_pixmap; }
+    // The frame of a multi-frame image this item shows (its own, not the shared image's).
+    void setFrame(int frame);
+    int frame() const { return m_frame; }
     void setOffset(const LxPointF& offset);
     LxPointF offset() const { return m_offset; }
     void paint(LxPainter* painter, const void* option) override;
@@ -25,6 +28,7 @@ public:
 private:
     LxImage m_pixmap;
     LxPointF m_offset;
+    int m_frame = 0;
 };
 
 class LxGraphicsMarginsPixmapItem : public LxGraphicsItem {
@@ -40,6 +44,9 @@ public:
     // Loads through the resource library and image cache first (a missing image clears it).
     void setPixmapUrl(const LxString& url);
     const LxImage& pixmap() const { return m_pixmap; }
+    // The frame of a multi-frame image this item shows (its own, not the shared image's).
+    void setFrame(int frame);
+    int frame() const { return m_frame; }
     void setMargins(const LxMargins& margins);
     const LxMargins& margins() const { return m_margins; }
     void setFillCenter(bool fill);
@@ -50,4 +57,8 @@ private:
     LxImage m_pixmap;
     LxMargins m_margins;
     bool m_fillCenter = true;
+    int m_frame = 0;
 };
+
+// Selects the item's own frame of a shared multi-frame image right before it is drawn.
+void lxSelectItemFrame(const LxImage& image, int frame);

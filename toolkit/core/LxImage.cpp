@@ -217,6 +217,17 @@ int LxImage::frameDelay() const
     return m_d->frameDelays.at(static_cast<std::size_t>(m_d->activeFrame)) * 10;
 }
 
+int LxImage::frameDelayAt(int i) const
+{
+    if (!m_d || m_d->frameCount < 2)
+        return 0;
+    const int n = m_d->frameCount;
+    const int frame = ((i % n) + n) % n;
+    if (frame >= static_cast<int>(m_d->frameDelays.size()))
+        return 0;
+    return m_d->frameDelays.at(static_cast<std::size_t>(frame)) * 10;
+}
+
 GpBitmap* LxImage::bitmap() const
 {
     return m_d ? static_cast<GpBitmap*>(m_d->bitmap.get()) : nullptr;

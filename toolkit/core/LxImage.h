@@ -38,6 +38,10 @@ public:
     void setActiveFrame(int i);
     // Delay of the active frame in milliseconds; 0 for fewer than 2 frames or no delays.
     int frameDelay() const;
+    // Delay of frame i (modulo the frame count) in milliseconds; 0 as above. Items that animate
+    // keep their own frame index and select it just before they draw, so that two items showing
+    // one shared image can show different frames.
+    int frameDelayAt(int i) const;
 
     Gdiplus::GpBitmap* bitmap() const;
 

@@ -16,7 +16,7 @@ LxOffscreenLayer::LxOffscreenLayer(int width, int height)
     if (width <= 0 || height <= 0)
         return;
     GpBitmap* bitmap = nullptr;
-    if (LxGdip::GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, &bitmap) != Ok)
+    if (LxGdip::GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppPARGB, nullptr, &bitmap) != Ok)
         return;
     m_bitmap.reset(bitmap);
     if (LxGdip::GdipGetImageGraphicsContext(bitmap, m_graphics.put()) != Ok) {

@@ -1,5 +1,5 @@
 #pragma once
-// An offscreen layer: a 32-bit ARGB GDI+ bitmap of a fixed size with a graphics object on it
+// An offscreen layer: a 32-bit premultiplied ARGB (PARGB) GDI+ bitmap of a fixed size with a graphics object on it
 // (toolkit rendering settings, cleared to transparent) and an opacity used when the layer is drawn
 // onto another painter. A layer whose bitmap could not be made is invalid and draws nothing.
 

@@ -35,6 +35,9 @@ public:
     explicit LxPainter(LxOffscreenLayer& layer);
     // Paints onto a device context, e.g. a DIB section selected into a memory DC.
     explicit LxPainter(HDC dc);
+    // Paints through a graphics object owned elsewhere (a window's back buffer); it must outlive
+    // the painter.
+    explicit LxPainter(Gdiplus::GpGraphics* graphics) : m_graphics(graphics) {}
     virtual ~LxPainter();
     LxPainter(const LxPainter&) = delete;
     LxPainter& operator=(const LxPainter&) = delete;

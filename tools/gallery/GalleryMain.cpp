@@ -1,5 +1,8 @@
-// lxgallery: draws a scene of every toolkit item kind offscreen.
-//   lxgallery.exe --render <file.png>   writes the scene as a PNG and exits (0 on success)
+// lxgallery: a scene of every toolkit item kind.
+//   lxgallery.exe --render <file.png>   draws it offscreen, writes it as a PNG and exits (0 on success)
+//   lxgallery.exe --show                shows it in a window: the state frames follow the mouse
+//                                       (hover and press), a click prints "clicked <name>" on
+//                                       standard output, Escape closes the window and ends (0)
 #include <windows.h>
 #include <shellapi.h>
 
@@ -8,8 +11,12 @@
 
 #include "GalleryScene.h"
 #include "LxApplication.h"
+#include "LxDefaultEventHandlers.h"
+#include "LxGraphicsScene.h"
+#include "LxGraphicsView.h"
 #include "LxOffscreenLayer.h"
 #include "LxPainter.h"
+#include "LxWindow.h"
 #include "SetupLog.h"
 
 namespace {
@@ -28,6 +35,78 @@ int render(const wchar_t* path)
     return saved ? 0 : 1;
 }
 
+// Makes a state frame behave like a button: hover and press show their layers.
+class FrameButtonHandler : public LxDefaultItemEventHandler {
+public:
+    explicit FrameButtonHandler(LxGraphicsFrameItem* frame) : LxDefaultItemEventHandler(frame), m_frame(frame) {}
+    void hoverEnter(LxHoverEvent*) override { m_frame->setHover(true); }
+    void hoverLeave(LxHoverEvent*) override { m_frame->setHover(false); }
+    void mouseDown(LxMouseEvent* event) override
+    {
+        m_frame->setPressed(true);
+        event->accept();
+    }
+    void mouseUp(LxMouseEvent* event) override
+    {
+        m_frame->setPressed(false);
+        event->accept();
+    }
+    void mouseClicked(LxMouseClickedEvent* event) override
+    {
+        wprintf(L"clicked %ls\n", m_frame->objectName().c_str());
+        fflush(stdout);
+        event->accept();
+    }
+
+private:
+    LxGraphicsFrameItem* m_frame;
+};
+
+int show()
+{
+    LxGraphicsScene scene;
+    scene.setEventHandler(new LxDefaultSceneEventHandler());
+    scene.setFlag(LxGraphicsScene::OwnsTopLevelItems);
+    LxList<LxGraphicsFrameItem*> frames;
+    scene.addItem(buildGalleryScene(&frames));
+    for (LxGraphicsFrameItem* frame : frames) {
+        if (frame->stateBits() & LxGraphicsFrameItem::StateDisabled)
+            continue;
+        frame->setFlag(LxGraphicsItem::ItemAcceptsHover | LxGraphicsItem::ItemIsFocusable);
+        frame->setFocusPolicy(2);
+        frame->setAcceptedMouseButtons(1);
+        frame->setEventHandler(new FrameButtonHandler(frame));
+    }
+
+    LxGraphicsView view(&scene);
+    auto* handler = new LxDefaultViewEventHandler();
+    view.setEventHandler(handler);
+    // The whole window is client area; Escape closes it.
+    handler->setFilter(LxNcHitTestEvent::staticClassInfo(), [](LxGraphicsView*, LxEvent* event) {
+        static_cast<LxNcHitTestEvent*>(event)->result = HTCLIENT;
+        event->accept();
+    });
+    handler->setFilter(LxKeyDownEvent::staticClassInfo(), [](LxGraphicsView* owner, LxEvent* event) {
+        if (static_cast<LxKeyEvent*>(event)->virtualKey == VK_ESCAPE) {
+            // The view made its window itself: it is an LxWindow.
+            if (LxViewWindow* window = owner->window())
+                static_cast<LxWindow*>(window)->close();
+            event->accept();
+        }
+    });
+    view.setSceneRect({0, 0, kGalleryWidth, kGalleryHeight});
+    view.setViewportRect({0, 0, kGalleryWidth, kGalleryHeight});
+    view.show(SW_SHOW, LxRect::fromSize(0, 0, kGalleryWidth, kGalleryHeight));
+    auto* window = static_cast<LxWindow*>(view.window());
+    if (!window || !window->hwnd())
+        return 1;
+    window->setTitle(L"lxgallery");
+    window->centerWindow();
+    SetForegroundWindow(window->hwnd());
+    SetFocus(window->hwnd());
+    return LxApplication::instance()->exec();
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
@@ -38,8 +117,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     int result = 2;
     if (argv && argc == 3 && wcscmp(argv[1], L"--render") == 0)
         result = render(argv[2]);
+    else if (argv && argc == 2 && wcscmp(argv[1], L"--show") == 0)
+        result = show();
     else
-        fwprintf(stderr, L"usage: lxgallery --render <file.png>\n");
+        fwprintf(stderr, L"usage: lxgallery --render <file.png> | --show\n");
     LocalFree(argv);
     return result;
 }

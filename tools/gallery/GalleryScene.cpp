@@ -7,6 +7,8 @@
 #include "LxResourceLib.h"
 #include "TestImages.h"
 
+#include <string>
+
 namespace {
 
 const LxColor kBlue{66, 147, 210, 255};
@@ -40,15 +42,17 @@ LxGraphicsMarginsPixmapItem* ninePatch(LxGraphicsItem* parent, const wchar_t* ur
     return item;
 }
 
-// A record of its own each time, so that each copy can show another frame.
+// One shared record: each frame item keeps its own frame of it.
 LxImage animatedSample()
 {
-    return LxImage::fromData(LxByteArray(reinterpret_cast<const char*>(kAnimatedGif), sizeof kAnimatedGif));
+    static const LxImage image =
+        LxImage::fromData(LxByteArray(reinterpret_cast<const char*>(kAnimatedGif), sizeof kAnimatedGif));
+    return image;
 }
 
 }  // namespace
 
-LxGraphicsItem* buildGalleryScene()
+LxGraphicsItem* buildGalleryScene(LxList<LxGraphicsFrameItem*>* stateFrames)
 {
     auto* root = new LxGraphicsRectItem();
     root->setGeometry(0, 0, kGalleryWidth, kGalleryHeight);
@@ -106,6 +110,11 @@ LxGraphicsItem* buildGalleryScene()
         frame->setPressed(state == 2);
         frame->setFocused(state == 3);
         frame->setDisabled(state == 4);
+        LxString name(L"state");
+        name += std::to_wstring(state).c_str();
+        frame->setObjectName(name);
+        if (stateFrames)
+            stateFrames->append(frame);
         const wchar_t* const names[] = {L"\x6b63\x5e38", L"\x60ac\x505c", L"\x6309\x4e0b", L"\x7126\x70b9",
                                         L"\x7981\x7528"};
         auto* text = label(frame, 0, 0, names[state], 12, state == 4 ? LxColor{166, 178, 187, 255} : kText);
@@ -116,10 +125,9 @@ LxGraphicsItem* buildGalleryScene()
     // Row 3, right: one animated image, shown at each of its frames.
     label(root, 490, 262, L"Animated frames");
     for (int frameIndex = 0; frameIndex < 3; ++frameIndex) {
-        LxImage image = animatedSample();
         auto* frame = new LxGraphicsFrameItem(root);
-        frame->setImage(0, image);
-        image.setActiveFrame(frameIndex);
+        frame->setImage(0, animatedSample());
+        frame->setFrame(frameIndex);
         frame->setGeometry(490 + frameIndex * 40, 286, 28, 28);
     }
 

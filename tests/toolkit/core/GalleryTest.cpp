@@ -1,3 +1,5 @@
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -42,9 +44,84 @@ TEST_F(GalleryTest, RendersEveryItemKindToAPng)
     EXPECT_TRUE(colorNear(layer.pixel(125, 100), {232, 74, 60, 255}));     // raised by its z value
 }
 
+namespace {
+
+// The colour of a screen pixel.
+LxColor screenPixel(int x, int y)
+{
+    HDC screen = GetDC(nullptr);
+    const COLORREF c = GetPixel(screen, x, y);
+    ReleaseDC(nullptr, screen);
+    return {GetRValue(c), GetGValue(c), GetBValue(c), 255};
+}
+
+// Writes the screen's rectangle below build/ as a PNG, for a look by eye.
+void saveScreen(const RECT& r, const wchar_t* name)
+{
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, r.right - r.left, r.bottom - r.top);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, r.right - r.left, r.bottom - r.top, screen, r.left, r.top, SRCCOPY);
+    SelectObject(memory, old);
+    Gdiplus::GpBitmap* image = nullptr;
+    if (LxGdip::GdipCreateBitmapFromHBITMAP(bitmap, nullptr, &image) == Gdiplus::Ok) {
+        const CLSID png = {0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
+        LxGdip::GdipSaveImageToFile(image, (test::binFolder() + L"..\\..\\" + name).c_str(), &png, nullptr);
+        LxGdip::GdipDisposeImage(image);
+    }
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+}
+
+}  // namespace
+
+TEST_F(GalleryTest, ShowOpensAWindowWhoseStateFramesFollowTheMouse)
+{
+    test::RunningProgram gallery(test::binFolder() + L"lxgallery.exe", L"--show");
+    ASSERT_TRUE(gallery.started());
+    HWND window = nullptr;
+    for (int i = 0; i < 300 && !window; ++i, Sleep(50))
+        window = FindWindowW(L"DUI_HOST_WINDOW", L"lxgallery");
+    ASSERT_NE(window, nullptr);
+    Sleep(500);
+    RECT r = {};
+    GetWindowRect(window, &r);
+    EXPECT_EQ(r.right - r.left, 640);
+    EXPECT_EQ(r.bottom - r.top, 420);
+
+    // A point of the normal state frame's border, clear of its label.
+    const int x = r.left + 20 + 3, y = r.top + 286 + 14;
+    SetCursorPos(r.left + 600, r.top + 400);
+    Sleep(300);
+    saveScreen(r, L"gallery-normal.png");
+    const LxColor normal = screenPixel(x, y);
+    SetCursorPos(x, y);
+    Sleep(400);
+    saveScreen(r, L"gallery-hover.png");
+    const LxColor hover = screenPixel(x, y);
+    INPUT press = {};
+    press.type = INPUT_MOUSE;
+    press.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    SendInput(1, &press, sizeof press);
+    Sleep(400);
+    saveScreen(r, L"gallery-pressed.png");
+    const LxColor pressed = screenPixel(x, y);
+    press.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(1, &press, sizeof press);
+    Sleep(300);
+    EXPECT_NE(normal, hover);
+    EXPECT_NE(hover, pressed);
+    EXPECT_EQ(screenPixel(x, y), hover);  // released: hovered again
+
+    PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(gallery.waitExit(20000), 0);
+}
+
 TEST_F(GalleryTest, RefusesAnUnknownCommandLine)
 {
-    const test::ProcessResult run = test::runProgram(test::binFolder() + L"lxgallery.exe", L"--show");
+    const test::ProcessResult run = test::runProgram(test::binFolder() + L"lxgallery.exe", L"--shout");
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 2);
 }

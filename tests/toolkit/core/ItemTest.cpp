@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "DrawingFixture.h"
@@ -152,6 +153,26 @@ TEST_F(ItemTest, OpacityMultipliesDownTheTreeAndInvisibleItemsVanish)
     EXPECT_FALSE(underHidden->isVisibleTo(nullptr));
     EXPECT_TRUE(underHidden->isVisibleTo(hidden));
     EXPECT_TRUE(underHidden->isVisible());
+}
+
+TEST_F(ItemTest, GroupOpacityFadesOverlappingChildrenWithoutSeams)
+{
+    LxGraphicsItem group;
+    group.setOpacity(0.5);
+    for (int i = 0; i < 2; ++i) {
+        auto* child = new LxGraphicsRectItem(&group);
+        child->setGeometry(i * 10, 0, 20, 10);  // the two overlap from x 10 to 20
+        child->setColor({255, 255, 255, 255});
+    }
+    LxOffscreenLayer layer(30, 10);
+    {
+        LxPainter painter(layer);
+        lxPaintItemTree(painter, group);
+    }
+    // One picture faded once: the overlap is no denser than either child alone.
+    EXPECT_TRUE(colorNear(layer.pixel(5, 5), {255, 255, 255, 128}, 3));
+    EXPECT_TRUE(colorNear(layer.pixel(15, 5), {255, 255, 255, 128}, 3));
+    EXPECT_TRUE(colorNear(layer.pixel(25, 5), {255, 255, 255, 128}, 3));
 }
 
 TEST_F(ItemTest, EnabledStateIsInherited)
@@ -334,12 +355,37 @@ TEST_F(ItemTest, CountdownTimerAdvancesAnimatedFrames)
     LxItemCountdown* countdown = LxItemCountdown::existing();
     EXPECT_EQ(countdown->interval(), 100);
     // Frame 0 shows for 100 ms, frame 1 has no delay and is skipped, frame 2 shows for 50 ms.
-    EXPECT_TRUE(pumpUntil([&] { return image.activeFrame() == 2; }, 5000));
+    EXPECT_TRUE(pumpUntil([&] { return frame.frame() == 2; }, 5000));
     EXPECT_EQ(countdown->interval(), 50);
-    EXPECT_TRUE(pumpUntil([&] { return image.activeFrame() == 0; }, 5000));
+    EXPECT_TRUE(pumpUntil([&] { return frame.frame() == 0; }, 5000));
     frame.setImage(LxGraphicsFrameItem::Normal, LxImage());
     EXPECT_EQ(countdown->remaining(&frame), 0);
     EXPECT_EQ(countdown->interval(), -1);  // the timer stops with its last entry
+}
+
+TEST_F(ItemTest, ItemsSharingAnAnimatedImageKeepTheirOwnFrames)
+{
+    const LxImage image = animatedImage();
+    LxGraphicsFrameItem first, second;
+    first.setImage(LxGraphicsFrameItem::Normal, image);
+    second.setImage(LxGraphicsFrameItem::Normal, image);
+    first.setGeometry(0, 0, image.width(), image.height());
+    second.setGeometry(0, 0, image.width(), image.height());
+    second.countdownExpired();  // only the second advances: frame 1 has no delay, so it shows frame 2
+    EXPECT_EQ(first.frame(), 0);
+    EXPECT_EQ(second.frame(), 2);
+
+    // Drawn one after the other, each shows its own frame of the one shared bitmap.
+    auto draw = [&](LxGraphicsItem& item) {
+        auto layer = std::make_unique<LxOffscreenLayer>(image.width(), image.height());
+        LxPainter painter(*layer);
+        lxPaintItemTree(painter, item);
+        return layer;
+    };
+    const auto a1 = draw(first), b = draw(second), a2 = draw(first);
+    const int cx = image.width() / 2, cy = image.height() / 2;
+    EXPECT_EQ(a1->pixel(cx, cy), a2->pixel(cx, cy));
+    EXPECT_NE(a1->pixel(cx, cy), b->pixel(cx, cy));
 }
 
 TEST_F(ItemTest, ApplicationRunsGdiplusAndEmptiesTheImageCache)

@@ -1,0 +1,227 @@
+// The scene without a window: repaint batching, roles, grabs, lookups and the view's mapping.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+
+#include "LxGraphicsSceneIndex.h"
+#include "MessagePump.h"
+#include "SceneFixture.h"
+
+namespace {
+
+class SceneItemsTest : public SceneTest {
+protected:
+    // Waits for the scene's next repaint step.
+    bool waitForRepaint()
+    {
+        return pumpUntil([&] { return !scene->updatePending(); }, 5000);
+    }
+};
+
+}  // namespace
+
+TEST_F(SceneItemsTest, UpdatesWithinOneStepBecomeOneRepaintOfTheirUnion)
+{
+    LxGraphicsItem* item = probe(L"item", nullptr, 0, 0, 400, 300);
+    ASSERT_TRUE(waitForRepaint());
+    window.invalidated.clear();
+
+    item->update({10, 10, 20, 20});
+    item->update({50, 40, 10, 10});
+    EXPECT_TRUE(scene->updatePending());
+    EXPECT_TRUE(window.invalidated.empty());  // nothing before the step
+    ASSERT_TRUE(waitForRepaint());
+    ASSERT_EQ(window.invalidated.size(), 1u);
+    EXPECT_EQ(window.invalidated[0], (LxRect{10, 10, 59, 49}));
+    EXPECT_EQ(view->updateRegion().size(), 2u);
+
+    // Moving an item repaints where it was and where it is, in the same step.
+    window.invalidated.clear();
+    LxGraphicsItem* small = probe(L"small", item, 0, 0, 10, 10);
+    ASSERT_TRUE(waitForRepaint());
+    window.invalidated.clear();
+    small->setPos(100, 100);
+    small->setPos(200, 100);
+    ASSERT_TRUE(waitForRepaint());
+    ASSERT_EQ(window.invalidated.size(), 1u);
+    EXPECT_EQ(window.invalidated[0], (LxRect{0, 0, 209, 109}));
+}
+
+TEST_F(SceneItemsTest, AnUpdateLargerThanTheSceneIsOneFullRepaint)
+{
+    LxGraphicsItem* item = probe(L"item", nullptr, 0, 0, 200, 100);
+    ASSERT_TRUE(waitForRepaint());
+    window.invalidated.clear();
+    item->update({5, 5, 5, 5});
+    scene->update({-50, -50, 500, 500});
+    item->update({100, 50, 5, 5});  // ignored: a full repaint is pending
+    EXPECT_EQ(scene->dirtyAreas().size(), 0u);
+    ASSERT_TRUE(waitForRepaint());
+    ASSERT_EQ(window.invalidated.size(), 1u);
+    EXPECT_EQ(window.invalidated[0], (LxRect{0, 0, 199, 99}));
+    // Items outside a scene repaint nothing.
+    LxGraphicsItem loose;
+    loose.update();
+    EXPECT_FALSE(scene->updatePending());
+}
+
+TEST_F(SceneItemsTest, RemovingTheFocusItemOrTheGrabberClearsIt)
+{
+    LxGraphicsItem* root = probe(L"root", nullptr, 0, 0, 100, 100);
+    LxGraphicsItem* a = button(L"a", root, 0, 0, 10, 10);
+    LxGraphicsItem* b = button(L"b", root, 20, 0, 10, 10);
+    scene->setFocusItem(a);
+    scene->grabMouse(b, false);
+    EXPECT_TRUE(a->hasFocus());
+    scene->removeItem(a);
+    EXPECT_EQ(scene->focusItem(), nullptr);
+    EXPECT_FALSE(scene->hasFocus());
+    EXPECT_EQ(a->scene(), nullptr);
+    EXPECT_EQ(a->parentItem(), nullptr);  // detached from its parent in the scene
+    delete b;
+    EXPECT_EQ(scene->mouseGrabberItem(), nullptr);
+    EXPECT_EQ(scene->ungrabMouse(b), -1);
+    delete a;
+
+    // Hiding the focus item's parent takes focus away too.
+    LxGraphicsItem* c = button(L"c", root, 40, 0, 10, 10);
+    c->setFocus();
+    EXPECT_EQ(scene->focusItem(), c);
+    root->setVisible(false);
+    EXPECT_EQ(scene->focusItem(), nullptr);
+    // Unfocusable, hidden and disabled items count as null.
+    root->setVisible(true);
+    c->setEnabled(false);
+    c->setFocus();
+    EXPECT_EQ(scene->focusItem(), nullptr);
+}
+
+TEST_F(SceneItemsTest, GrabsStack)
+{
+    LxGraphicsItem* a = probe(L"a", nullptr, 0, 0, 10, 10);
+    LxGraphicsItem* b = probe(L"b", nullptr, 0, 0, 10, 10);
+    LxGraphicsItem* c = probe(L"c", nullptr, 0, 0, 10, 10);
+    scene->grabMouse(a, true);
+    scene->grabMouse(b, false);  // an implicit grab on top is released first
+    EXPECT_EQ(scene->grabStack().size(), 1u);
+    EXPECT_EQ(scene->mouseGrabberItem(), b);
+    scene->grabMouse(c, false);
+    scene->grabMouse(a, false);
+    EXPECT_EQ(scene->grabStack().size(), 3u);
+    EXPECT_EQ(scene->ungrabMouse(c), 0);  // releases a above it too
+    EXPECT_EQ(scene->mouseGrabberItem(), b);
+    EXPECT_EQ(scene->ungrabMouse(a), -1);
+
+    scene->grabMouse(c, true);
+    scene->grabMouse(c, false);  // turns the implicit grab explicit
+    scene->releaseImplicitGrab();
+    EXPECT_EQ(scene->mouseGrabberItem(), c);
+    EXPECT_EQ(scene->lastGrabber(), c);
+}
+
+TEST_F(SceneItemsTest, ItemsAtFindsChildrenOutsideTheirParentUnlessItClips)
+{
+    LxGraphicsItem* parent = probe(L"parent", nullptr, 10, 10, 50, 50);
+    LxGraphicsItem* child = probe(L"child", parent, 60, 0, 20, 20);  // at scene (70, 10), outside
+    LxGraphicsItem* hidden = probe(L"hidden", nullptr, 0, 0, 200, 200);
+    hidden->setVisible(false);
+    const LxList<LxGraphicsItem*> outside = scene->itemsAt({75, 15});
+    ASSERT_EQ(outside.size(), 1u);
+    EXPECT_EQ(outside.at(0), child);
+    parent->setFlag(LxGraphicsItem::ItemClipsChildrenToShape);
+    EXPECT_TRUE(scene->itemsAt({75, 15}).isEmpty());
+    const LxList<LxGraphicsItem*> inside = scene->itemsAt({20, 20});
+    ASSERT_EQ(inside.size(), 1u);
+    EXPECT_EQ(inside.at(0), parent);
+    child->setPos(0, 0);
+    const LxList<LxGraphicsItem*> both = scene->itemsAt({15, 15});
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(both.at(0), child);  // topmost first
+    EXPECT_EQ(both.at(1), parent);
+}
+
+TEST_F(SceneItemsTest, IndexAgreesWithABruteForceWalkOnRandomTrees)
+{
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+        std::vector<LxGraphicsItem*> all;
+        for (int i = 0; i < 40; ++i) {
+            LxGraphicsItem* parent = all.empty() || uniform(0, 4) == 0 ? nullptr : all[uniform(0, int(all.size()) - 1)];
+            auto* item = new LxGraphicsItem(parent, parent ? nullptr : scene);
+            item->setGeometry(uniform(-20, 100), uniform(-20, 100), uniform(1, 80), uniform(1, 80));
+            item->setZValue(uniform(-2, 2));
+            item->setVisible(uniform(0, 9) != 0);
+            item->setFlag(LxGraphicsItem::ItemClipsChildrenToShape, uniform(0, 5) == 0);
+            all.push_back(item);
+        }
+        // Reparent a few and raise a few after the fact.
+        for (int i = 0; i < 5; ++i) {
+            LxGraphicsItem* item = all[uniform(0, 39)];
+            LxGraphicsItem* parent = all[uniform(0, 39)];
+            if (!item->isAncestorOf(parent))
+                item->setParentItem(parent);
+            all[uniform(0, 39)]->setZValue(uniform(-3, 3));
+        }
+
+        // Brute force: paint order is a depth-first walk, each item before its children.
+        std::vector<LxGraphicsItem*> paintOrder;
+        std::function<void(LxGraphicsItem*)> visit = [&](LxGraphicsItem* item) {
+            paintOrder.push_back(item);
+            for (LxGraphicsItem* child : item->childItems())
+                visit(child);
+        };
+        for (LxGraphicsItem* root : scene->topLevelItems(0))
+            visit(root);
+        ASSERT_EQ(paintOrder.size(), all.size());
+        const LxList<LxGraphicsItem*> estimate = scene->index()->estimateItems({}, 0);
+        EXPECT_TRUE(std::equal(paintOrder.begin(), paintOrder.end(), estimate.begin(), estimate.end()));
+
+        for (int probeIndex = 0; probeIndex < 30; ++probeIndex) {
+            const LxPointF point{double(uniform(-20, 180)), double(uniform(-20, 180))};
+            std::vector<LxGraphicsItem*> expected;
+            for (auto it = paintOrder.rbegin(); it != paintOrder.rend(); ++it) {
+                LxGraphicsItem* item = *it;
+                bool reachable = item->isVisibleTo(nullptr);
+                for (LxGraphicsItem* p = item->parentItem(); reachable && p; p = p->parentItem())
+                    if (p->testFlag(LxGraphicsItem::ItemClipsChildrenToShape) && !p->sceneBoundingRect().contains(point))
+                        reachable = false;
+                if (reachable && item->sceneBoundingRect().contains(point))
+                    expected.push_back(item);
+            }
+            const LxList<LxGraphicsItem*> found = scene->itemsAt(point);
+            EXPECT_TRUE(std::equal(expected.begin(), expected.end(), found.begin(), found.end()))
+                << "at " << point.x << ", " << point.y;
+        }
+        for (LxGraphicsItem* root : scene->topLevelItems(0))
+            delete root;
+        EXPECT_EQ(static_cast<LxGraphicsSceneLinearIndex*>(scene->index())->size(), 0u);
+    }
+}
+
+TEST_F(SceneItemsTest, ViewScalesTheSceneIntoItsViewportKeepingTheAspect)
+{
+    view->setSceneRect({0, 0, 200, 100});
+    view->setViewportRect({0, 0, 400, 400});
+    EXPECT_EQ(view->mapFromScene(LxPointF{100, 50}), (LxPointF{200, 100}));
+    EXPECT_EQ(view->mapToScene(LxPointF{200, 100}), (LxPointF{100, 50}));
+    EXPECT_FALSE(view->flags() & LxGraphicsView::SceneToViewIdentity);
+
+    // Mouse events land on items through the scaled mapping.
+    LxGraphicsItem* item = probe(L"item", nullptr, 50, 25, 20, 10);
+    handlerOf(item)->accepts = {LxMouseDbClickEvent::staticClassInfo()};
+    EXPECT_TRUE(mouse<LxMouseDbClickEvent>(120, 60));
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].itemPos, (LxPointF{10, 5}));
+
+    // Repaint areas are scaled to the window.
+    ASSERT_TRUE(pumpUntil([&] { return !scene->updatePending(); }, 5000));
+    window.invalidated.clear();
+    item->update();
+    ASSERT_TRUE(pumpUntil([&] { return !scene->updatePending(); }, 5000));
+    ASSERT_EQ(window.invalidated.size(), 1u);
+    EXPECT_EQ(window.invalidated[0], (LxRect{100, 50, 139, 69}));
+}

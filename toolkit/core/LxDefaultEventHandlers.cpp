@@ -1,0 +1,395 @@
+#include "LxDefaultEventHandlers.h"
+
+#include "LxElapsedTimer.h"
+#include "LxGraphicsItem.h"
+#include "LxGraphicsScene.h"
+#include "LxGraphicsView.h"
+#include "LxPainter.h"
+
+LX_DEFINE_CLASS(LxDefaultSceneEventHandler, lxTypeTag("DSEH"), LxSceneEventHandler)
+LX_DEFINE_CLASS(LxDefaultViewEventHandler, lxTypeTag("DVEH"), LxViewEventHandler)
+
+namespace {
+
+template <typename T>
+bool is(const LxEvent* event)
+{
+    return event->type() == T::staticClassInfo();
+}
+
+}  // namespace
+
+// --- scene
+
+void LxDefaultSceneEventHandler::handle(LxEvent* event)
+{
+    if (is<LxMouseDownEvent>(event))
+        mouseDown(static_cast<LxMouseEvent*>(event));
+    else if (is<LxMouseUpEvent>(event))
+        mouseUp(static_cast<LxMouseEvent*>(event));
+    else if (is<LxMouseWheelEvent>(event))
+        mouseWheel(static_cast<LxMouseWheelEvent*>(event));
+    else if (is<LxMouseMoveEvent>(event))
+        mouseMove(static_cast<LxMouseMoveEvent*>(event));
+    else if (is<LxKeyDownEvent>(event))
+        keyDown(static_cast<LxKeyEvent*>(event));
+    else if (is<LxKeyUpEvent>(event))
+        keyUp(static_cast<LxKeyEvent*>(event));
+    else if (is<LxCharEvent>(event))
+        charInput(static_cast<LxCharEvent*>(event));
+    else if (is<LxHoverEnterEvent>(event))
+        hoverEnter(static_cast<LxHoverEvent*>(event));
+    else if (is<LxHoverGainEvent>(event))
+        hoverGain(static_cast<LxHoverEvent*>(event));
+    else if (is<LxHoverLeaveEvent>(event))
+        hoverLeave(static_cast<LxHoverEvent*>(event));
+    else if (is<LxEventAcceptedEvent>(event))
+        eventAccepted(static_cast<LxEventAcceptedEvent*>(event));
+    else if (is<LxResizeEvent>(event))
+        resize(static_cast<LxResizeEvent*>(event));
+}
+
+void LxDefaultSceneEventHandler::releaseImplicitGrabs()
+{
+    LxGraphicsScene* scene = owner();
+    for (; m_implicitGrabs > 0; --m_implicitGrabs)
+        if (scene)
+            scene->releaseImplicitGrab();
+}
+
+void LxDefaultSceneEventHandler::mouseDown(LxMouseEvent* event)
+{
+    LxGraphicsScene* scene = owner();
+    if (!scene)
+        return;
+    releaseImplicitGrabs();
+    LxGraphicsItem* item = event->targetItem(scene);
+    scene->setSpecialItem(LxGraphicsScene::PressedItem, item);
+    if (!item)
+        return;
+    if (item->testFlag(LxGraphicsItem::ItemIsMovable)) {
+        LxDragStartEvent start;
+        start.mouse = event->mouse;
+        start.setView(event->view());
+        start.setTarget(item);
+        scene->sendEvent(&start);
+        scene->setSpecialItem(LxGraphicsScene::DragItem, start.acceptedBy());
+    } else if (event->acceptsItem(item) && (item->focusPolicy() & 2)) {
+        scene->grabMouse(item, true);
+        ++m_implicitGrabs;
+    }
+}
+
+void LxDefaultSceneEventHandler::eventAccepted(LxEventAcceptedEvent* event)
+{
+    LxGraphicsScene* scene = owner();
+    if (scene && event->acceptedEvent && is<LxMouseDownEvent>(event->acceptedEvent))
+        scene->setSpecialItem(LxGraphicsScene::PressedItem, event->target());
+    else
+        event->accept();
+}
+
+void LxDefaultSceneEventHandler::mouseUp(LxMouseEvent* event)
+{
+    LxGraphicsScene* scene = owner();
+    if (!scene)
+        return;
+    const LxWeakPtr<LxGraphicsItem> pressed(scene->specialItem(LxGraphicsScene::PressedItem));
+    if (LxGraphicsItem* item = pressed.get()) {
+        LxGraphicsItem* under = event->targetItem(scene);
+        if (under == item) {
+            event->mapToItem(item);
+            if (item->boundingRect().contains(event->mouse.itemPos) && !scene->specialItem(LxGraphicsScene::DragItem)) {
+                LxMouseClickedEvent clicked;
+                clicked.copyFrom(*event);
+                clicked.setAccepted(false);
+                clicked.setView(event->view());
+                clicked.pressedItem = item;
+                clicked.setTarget(item);
+                scene->sendEvent(&clicked);
+            }
+        } else {
+            LxMouseUpEvent copy;
+            copy.copyFrom(*event);
+            copy.setAccepted(false);
+            copy.setView(event->view());
+            copy.setTarget(item);
+            copy.targetResolved = true;
+            scene->sendEvent(&copy);
+            event->accept();
+        }
+    }
+    if (LxGraphicsItem* drag = scene->specialItem(LxGraphicsScene::DragItem)) {
+        const LxWeakPtr<LxGraphicsItem> source(drag);
+        scene->setSpecialItem(LxGraphicsScene::DragItem, nullptr);
+        LxDragEndEvent end;
+        end.mouse = event->mouse;
+        end.setView(event->view());
+        end.setTarget(drag);
+        scene->sendEvent(&end);
+        LxDragDropEvent drop;
+        drop.mouse = event->mouse;
+        drop.setView(event->view());
+        drop.source = source.get();
+        scene->sendEvent(&drop);
+    }
+    if (m_implicitGrabs > 0) {
+        releaseImplicitGrabs();
+        const LxList<LxGraphicsView*> views = scene->views();
+        for (LxGraphicsView* view : views) {
+            LxUpdateHoverEvent update;
+            update.mouseEvent = event;
+            view->sendEvent(&update);
+        }
+    }
+}
+
+void LxDefaultSceneEventHandler::mouseMove(LxMouseMoveEvent* event)
+{
+    LxGraphicsScene* scene = owner();
+    if (!scene)
+        return;
+    LxGraphicsItem* drag = scene->specialItem(LxGraphicsScene::DragItem);
+    scene->setSpecialItem(LxGraphicsScene::DragMoveTarget, drag);
+    if (!drag)
+        return;
+    LxDragMoveEvent move;
+    move.mouse = event->mouse;
+    move.movement = event->movement;
+    move.windowPos = event->mouse.windowPos;
+    move.setView(event->view());
+    move.setTarget(drag);
+    scene->sendEvent(&move);
+}
+
+// --- view
+
+void LxDefaultViewEventHandler::handle(LxEvent* event)
+{
+    if (lx_cast<LxMouseEvent>(event)) {
+        m_underCursorValid = false;
+        m_underCursor.clear();
+        if (owner() && owner()->scene())
+            owner()->scene()->invalidateCursorCache();
+    }
+    if (is<LxMouseDownEvent>(event))
+        mouseDown(static_cast<LxMouseEvent*>(event));
+    else if (is<LxMouseUpEvent>(event))
+        mouseUp(static_cast<LxMouseEvent*>(event));
+    else if (is<LxMouseWheelEvent>(event))
+        mouseWheel(static_cast<LxMouseWheelEvent*>(event));
+    else if (is<LxMouseMoveEvent>(event))
+        mouseMove(static_cast<LxMouseMoveEvent*>(event));
+    else if (is<LxKeyDownEvent>(event))
+        keyDown(static_cast<LxKeyEvent*>(event));
+    else if (is<LxKeyUpEvent>(event))
+        keyUp(static_cast<LxKeyEvent*>(event));
+    else if (is<LxCharEvent>(event))
+        charInput(static_cast<LxCharEvent*>(event));
+    else if (is<LxHoverEnterEvent>(event))
+        hoverEnter(static_cast<LxHoverEvent*>(event));
+    else if (is<LxHoverGainEvent>(event))
+        hoverGain(static_cast<LxHoverEvent*>(event));
+    else if (is<LxHoverLeaveEvent>(event))
+        hoverLeave(static_cast<LxHoverEvent*>(event));
+    else if (is<LxResizeEvent>(event))
+        resize(static_cast<LxResizeEvent*>(event));
+    else if (is<LxPaintEvent>(event))
+        paint(static_cast<LxPaintEvent*>(event));
+    else if (is<LxUpdateHoverEvent>(event))
+        updateHover(static_cast<LxUpdateHoverEvent*>(event));
+}
+
+const LxList<LxGraphicsItem*>& LxDefaultViewEventHandler::itemsUnderCursor(const LxMouseEvent* event)
+{
+    if (!m_underCursorValid) {
+        m_underCursorValid = true;
+        LxGraphicsView* view = owner();
+        if (view && view->scene()) {
+            const LxPointF scenePos = view->mapToScene(
+                LxPointF{static_cast<double>(event->mouse.viewPos.x), static_cast<double>(event->mouse.viewPos.y)});
+            m_underCursor = view->scene()->itemsAt(scenePos);
+        }
+    }
+    return m_underCursor;
+}
+
+void LxDefaultViewEventHandler::mouseDown(LxMouseEvent* event)
+{
+    LxGraphicsView* view = owner();
+    LxGraphicsScene* scene = view ? view->scene() : nullptr;
+    if (!scene)
+        return;
+    runHoverUpdate(event);
+    if (scene->mouseGrabberItem())
+        return;
+    bool focused = false;
+    const LxList<LxGraphicsItem*> items = itemsUnderCursor(event);
+    for (LxGraphicsItem* item : items) {
+        if (item->testFlag(LxGraphicsItem::ItemIsFocusable) && item->isEnabled() && (item->focusPolicy() & 2)) {
+            if (!item->hasFocus())
+                scene->setFocus(item, 0);
+            focused = true;
+            break;
+        }
+        if (item->testFlag(LxGraphicsItem::ItemStopsClickFocus))
+            break;
+    }
+    if (!focused && !(scene->flags() & LxGraphicsScene::KeepFocusOnEmptyClick))
+        scene->setFocusItem(nullptr, 0);
+}
+
+void LxDefaultViewEventHandler::mouseUp(LxMouseEvent* event)
+{
+    runHoverUpdate(event);
+}
+
+void LxDefaultViewEventHandler::mouseMove(LxMouseMoveEvent* event)
+{
+    runHoverUpdate(event);
+}
+
+LxList<LxGraphicsItem*> LxDefaultViewEventHandler::hoverStack() const
+{
+    LxList<LxGraphicsItem*> items;
+    for (const LxWeakPtr<LxGraphicsItem>& entry : m_hoverStack)
+        if (LxGraphicsItem* item = entry.get())
+            items.append(item);
+    return items;
+}
+
+void LxDefaultViewEventHandler::startHover()
+{
+    m_hovering = true;
+    m_hoverStart = tickCount64();
+}
+
+void LxDefaultViewEventHandler::runHoverUpdate(const LxMouseEvent* event)
+{
+    LxGraphicsView* view = owner();
+    LxGraphicsScene* scene = view ? view->scene() : nullptr;
+    if (!scene || scene->mouseGrabberItem() || !event)
+        return;
+    LxGraphicsItem* hovered = nullptr;
+    const LxList<LxGraphicsItem*> items = itemsUnderCursor(event);
+    for (LxGraphicsItem* item : items) {
+        if (item->testFlag(LxGraphicsItem::ItemAcceptsHover)) {
+            hovered = item;
+            break;
+        }
+    }
+    m_hoverStack.removeIf([](const LxWeakPtr<LxGraphicsItem>& entry) { return entry.isNull(); });
+    // The deepest hovered item that is the new item or one of its ancestors stays hovered.
+    int common = -1;
+    for (std::size_t i = 0; i < m_hoverStack.size(); ++i) {
+        LxGraphicsItem* item = m_hoverStack.at(i).get();
+        if (hovered && (item == hovered || item->isAncestorOf(hovered)))
+            common = static_cast<int>(i);
+    }
+    while (static_cast<int>(m_hoverStack.size()) > common + 1) {
+        const LxWeakPtr<LxGraphicsItem> left = m_hoverStack.at(m_hoverStack.size() - 1);
+        m_hoverStack.removeAt(m_hoverStack.size() - 1);
+        if (LxGraphicsItem* item = left.get()) {
+            LxHoverLeaveEvent leave;
+            view->sendEventToItem(item, &leave);
+        }
+    }
+    LxGraphicsItem* stop = common >= 0 ? m_hoverStack.at(static_cast<std::size_t>(common)).get() : nullptr;
+    LxList<LxGraphicsItem*> chain;
+    for (LxGraphicsItem* item = hovered; item && item != stop; item = item->parentItem())
+        if (item->testFlag(LxGraphicsItem::ItemAcceptsHover))
+            chain.append(item);
+    for (std::size_t i = chain.size(); i-- > 0;) {
+        LxGraphicsItem* item = chain.at(i);
+        const LxWeakPtr<LxGraphicsItem> alive(item);
+        m_hoverStack.append(alive);
+        LxHoverEnterEvent enter;
+        view->sendEventToItem(item, &enter);
+    }
+}
+
+void LxDefaultViewEventHandler::leaveAll()
+{
+    LxGraphicsView* view = owner();
+    while (!m_hoverStack.isEmpty()) {
+        const LxWeakPtr<LxGraphicsItem> left = m_hoverStack.at(m_hoverStack.size() - 1);
+        m_hoverStack.removeAt(m_hoverStack.size() - 1);
+        if (LxGraphicsItem* item = left.get()) {
+            LxHoverLeaveEvent leave;
+            if (view)
+                view->sendEventToItem(item, &leave);
+        }
+    }
+}
+
+void LxDefaultViewEventHandler::hoverEnter(LxHoverEvent*)
+{
+    LxGraphicsView* view = owner();
+    if (view && view->scene()) {
+        const LxList<LxGraphicsItem*> stack = hoverStack();
+        view->scene()->setSpecialItem(LxGraphicsScene::HoverItem, stack.isEmpty() ? nullptr : stack.at(stack.size() - 1));
+    }
+    startHover();
+}
+
+void LxDefaultViewEventHandler::hoverGain(LxHoverEvent*)
+{
+    startHover();
+}
+
+void LxDefaultViewEventHandler::hoverLeave(LxHoverEvent*)
+{
+    m_hovering = false;
+    const LxList<LxGraphicsItem*> stack = hoverStack();
+    LxGraphicsView* view = owner();
+    if (view && view->scene())
+        view->scene()->setSpecialItem(LxGraphicsScene::HoverItem, stack.isEmpty() ? nullptr : stack.at(stack.size() - 1));
+    if (!stack.isEmpty())
+        startHover();
+}
+
+void LxDefaultViewEventHandler::keyDown(LxKeyEvent* event)
+{
+    LxGraphicsView* view = owner();
+    LxGraphicsScene* scene = view ? view->scene() : nullptr;
+    if (!scene || scene->specialItem(LxGraphicsScene::KeyboardGrabber))
+        return;
+    LxGraphicsItem* focus = scene->focusItem();
+    if (focus && !focus->testFlag(LxGraphicsItem::ItemTabLeaves))
+        return;
+    if (event->virtualKey != 9 || (event->modifiers() & (LxKeyEvent::Control | LxKeyEvent::Alt)))
+        return;
+    const bool moved = scene->focusNextPrevChild(!(event->modifiers() & LxKeyEvent::Shift));
+    event->setAccepted(moved);
+}
+
+void LxDefaultViewEventHandler::resize(LxResizeEvent* event)
+{
+    LxGraphicsView* view = owner();
+    if (!view)
+        return;
+    view->setGeometry({0, 0, event->clientWidth, event->clientHeight});
+    leaveAll();
+    view->resetState();
+    m_hovering = false;
+}
+
+void LxDefaultViewEventHandler::paint(LxPaintEvent* event)
+{
+    LxGraphicsView* view = owner();
+    if (view && event->painter) {
+        view->drawViewPort(*event->painter, event->exposed);
+        if (m_debug && !event->exposed.isEmpty()) {
+            const LxRectF& r = event->exposed;
+            event->painter->drawRect({r.x + 1, r.y + 1, r.width - 3, r.height - 3}, {254, 1, 1, 128});
+        }
+    }
+    event->accept();
+}
+
+void LxDefaultViewEventHandler::updateHover(LxUpdateHoverEvent* event)
+{
+    m_underCursorValid = false;
+    runHoverUpdate(event->mouseEvent);
+    event->accept();
+}

@@ -1,0 +1,502 @@
+#include "LxGraphicsScene.h"
+
+#include <algorithm>
+
+#include "LxEventDispatcher.h"
+#include "LxEventHandler.h"
+#include "LxGraphicsItem.h"
+#include "LxGraphicsSceneIndex.h"
+#include "LxGraphicsView.h"
+#include "LxPainter.h"
+#include "LxTransform.h"
+
+LX_DEFINE_CLASS(LxGraphicsScene, lxTypeTag("LGSE"), LxRttiObject)
+
+namespace {
+constexpr unsigned kRepaintBits =
+    LxGraphicsItem::RepaintScheduled | LxGraphicsItem::GeometryAnnounced | LxGraphicsItem::FullRepaint;
+}
+
+LxGraphicsScene::LxGraphicsScene(LxObject* parent) : LxObject(parent)
+{
+    m_index = new LxGraphicsSceneLinearIndex(this);
+    m_timer.timeout.connect(this, &LxGraphicsScene::processUpdates);
+}
+
+LxGraphicsScene::~LxGraphicsScene()
+{
+    m_timer.timeout.disconnectAll();
+    m_timer.stop();
+    if (m_flags & OwnsTopLevelItems) {
+        while (!m_topLevel.isEmpty())
+            delete m_topLevel.at(m_topLevel.size() - 1);
+    }
+    while (!m_topLevel.isEmpty())
+        removeItem(m_topLevel.at(m_topLevel.size() - 1));
+    if (m_index) {
+        m_index->clear();
+        delete m_index;
+        m_index = nullptr;
+    }
+    const LxList<LxGraphicsView*> views = m_views;
+    for (LxGraphicsView* view : views)
+        view->setScene(nullptr);
+    delete m_handler;
+    m_handler = nullptr;
+    m_listeners.clear();
+}
+
+// --- items
+
+void LxGraphicsScene::notify(int notification, LxGraphicsItem* item)
+{
+    const LxList<LxSceneListener*> listeners = m_listeners;
+    for (LxSceneListener* listener : listeners) {
+        if (!m_listeners.contains(listener))
+            continue;
+        if (listener->functions[notification])
+            listener->functions[notification](notification, this, item);
+        listener->notified(notification, this, item);
+    }
+}
+
+void LxGraphicsScene::addItem(LxGraphicsItem* item)
+{
+    if (!item || item->m_scene == this)
+        return;
+    notify(LxSceneListener::AboutToAdd, item);
+    if (item->m_scene)
+        item->m_scene->removeItem(item);
+    if (item->m_parent && item->m_parent->m_scene != this)
+        item->setParentItem(nullptr);
+    if (!item->m_parent) {
+        m_topLevel.append(item);
+        item->m_siblingIndex = m_topLevelCount++;
+        m_flags |= TopLevelUnsorted;
+        notify(LxSceneListener::BecameTopLevel, item);
+    }
+    item->m_scene = this;
+    m_index->addItem(item);
+    m_flags &= ~CursorCacheValid;
+    notify(LxSceneListener::Added, item);
+    if (m_roles[FocusChainHead] && item->testFlag(LxGraphicsItem::ItemIsFocusable))
+        m_roles[FocusChainHead] = item;
+    const LxList<LxGraphicsItem*> children = item->m_children;
+    for (LxGraphicsItem* child : children)
+        addItem(child);
+    item->update();
+}
+
+void LxGraphicsScene::removeItem(LxGraphicsItem* item)
+{
+    if (!item || item->m_scene != this)
+        return;
+    const bool destroying = (item->m_state & LxGraphicsItem::BeingDestroyed) != 0;
+    if (item->isVisible())
+        update(item->sceneSubtreeRect());
+    if (m_flags & CursorCacheValid)
+        m_cursorItems.removeAll(item);
+    if (m_grabStack.contains(item))
+        ungrabMouse(item);
+    m_dirtyItems.removeAll(item);
+    item->m_state &= ~kRepaintBits;
+    if (m_lastGrabber == item)
+        m_lastGrabber = nullptr;
+    clearRolesOf(item);
+    notify(LxSceneListener::AboutToRemove, item);
+    if (destroying)
+        m_index->deleteItem(item);
+    else
+        m_index->removeItem(item);
+    item->m_scene = nullptr;
+    notify(LxSceneListener::Removed, item);
+    if (!destroying) {
+        const LxList<LxGraphicsItem*> children = item->m_children;
+        for (LxGraphicsItem* child : children)
+            removeItem(child);
+    }
+    if (m_topLevel.removeAll(item)) {
+        notify(LxSceneListener::LeftTopLevel, item);
+        m_flags |= TopLevelUnsorted;
+    }
+    if (item->m_parent && item->m_parent->m_scene == this)
+        item->setParentItem(nullptr);
+}
+
+void LxGraphicsScene::clearRolesOf(LxGraphicsItem* item)
+{
+    if (m_roles[FocusItem] == item) {
+        m_roles[FocusItem] = nullptr;
+        m_flags &= ~HasFocus;
+    }
+    if (m_roles[FocusChainHead] == item)
+        m_roles[FocusChainHead] = nullptr;
+    for (LxGraphicsItem*& role : m_roles)
+        if (role == item)
+            role = nullptr;
+}
+
+void LxGraphicsScene::topLevelChanged(LxGraphicsItem* item, bool becameTopLevel)
+{
+    if (becameTopLevel) {
+        if (!m_topLevel.contains(item)) {
+            m_topLevel.append(item);
+            item->m_siblingIndex = m_topLevelCount++;
+            notify(LxSceneListener::BecameTopLevel, item);
+        }
+    } else if (m_topLevel.removeAll(item)) {
+        notify(LxSceneListener::LeftTopLevel, item);
+    }
+    m_flags |= TopLevelUnsorted;
+}
+
+void LxGraphicsScene::sortTopLevel()
+{
+    if (!(m_flags & TopLevelUnsorted))
+        return;
+    m_flags &= ~TopLevelUnsorted;
+    auto& v = m_topLevel.edit();
+    std::stable_sort(v.begin(), v.end(),
+                     [](const LxGraphicsItem* a, const LxGraphicsItem* b) { return a->m_siblingIndex < b->m_siblingIndex; });
+    for (std::size_t i = 0; i < v.size(); ++i)
+        v[i]->m_siblingIndex = static_cast<int>(i);
+    m_topLevelCount = static_cast<int>(v.size());
+    std::stable_sort(v.begin(), v.end(), [](const LxGraphicsItem* a, const LxGraphicsItem* b) {
+        return a->m_z < b->m_z || (a->m_z == b->m_z && a->m_siblingIndex < b->m_siblingIndex);
+    });
+}
+
+LxList<LxGraphicsItem*> LxGraphicsScene::topLevelItems(int order)
+{
+    sortTopLevel();
+    LxList<LxGraphicsItem*> result = m_topLevel;
+    if (order == 1)
+        std::reverse(result.edit().begin(), result.edit().end());
+    return result;
+}
+
+LxList<LxGraphicsItem*> LxGraphicsScene::itemsAt(const LxPointF& point)
+{
+    if ((m_flags & CursorCacheValid) && point == m_cursorPoint)
+        return m_cursorItems;
+    m_cursorItems = m_index->items(point, 1, 1);
+    m_cursorPoint = point;
+    m_flags |= CursorCacheValid;
+    return m_cursorItems;
+}
+
+LxList<LxGraphicsItem*> LxGraphicsScene::itemsIn(const LxRectF& rect, int mode, int order)
+{
+    return m_index->items(rect, mode, order);
+}
+
+void LxGraphicsScene::itemChanged(LxGraphicsItem* item, int change, const LxVariant& newValue, const LxVariant&)
+{
+    switch (change) {
+    case LxGraphicsItem::ZValueChange:
+        if (!item->parentItem())
+            m_flags |= TopLevelUnsorted;
+        break;
+    case LxGraphicsItem::VisibleChange:
+    case LxGraphicsItem::EnabledChange:
+        // A hidden or disabled item keeps neither focus nor a mouse grab, nor do its descendants.
+        if (!newValue.value<bool>()) {
+            LxGraphicsItem* focus = focusItem();
+            if (focus && (focus == item || item->isAncestorOf(focus)))
+                setFocusItem(nullptr, 8);
+            for (std::size_t i = 0; i < m_grabStack.size(); ++i) {
+                LxGraphicsItem* grabber = m_grabStack.at(i);
+                if (grabber == item || item->isAncestorOf(grabber)) {
+                    ungrabMouse(grabber);
+                    break;
+                }
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    if (change != LxGraphicsItem::OpacityChange)
+        m_flags &= ~CursorCacheValid;
+    m_index->itemChange(item, change, newValue);
+}
+
+void LxGraphicsScene::prepareItemGeometryChange(LxGraphicsItem* item)
+{
+    m_flags &= ~CursorCacheValid;
+    m_index->prepareBoundingRectChange(item);
+}
+
+// --- roles
+
+LxGraphicsItem* LxGraphicsScene::specialItem(int role) const
+{
+    return role >= 0 && role < RoleCount ? m_roles[role] : nullptr;
+}
+
+void LxGraphicsScene::setSpecialItem(int role, LxGraphicsItem* item)
+{
+    if (role >= 0 && role < RoleCount && (!item || item->scene() == this))
+        m_roles[role] = item;
+}
+
+// --- focus
+
+void LxGraphicsScene::setFocusItem(LxGraphicsItem* item, int reason)
+{
+    if (item && (!item->testFlag(LxGraphicsItem::ItemIsFocusable) || !item->isVisible() || !item->isEnabled()))
+        item = nullptr;
+    if (item == m_roles[FocusItem])
+        return;
+    if (LxGraphicsItem* old = m_roles[FocusItem]) {
+        m_flags &= ~HasFocus;
+        m_roles[FocusItem] = nullptr;
+        m_roles[LastFocusItem] = old;
+        LxFocusOutEvent out;
+        out.reason = reason;
+        sendEventToItem(old, &out);
+    }
+    if (item && item->scene() == this) {
+        m_flags |= HasFocus;
+        m_roles[FocusItem] = item;
+        LxFocusInEvent in;
+        in.reason = reason;
+        sendEventToItem(item, &in);
+    }
+}
+
+void LxGraphicsScene::setFocus(LxGraphicsItem* item, int reason)
+{
+    for (int guard = 0; item && item->focusProxy() && guard < 64; ++guard)
+        item = item->focusProxy();
+    setFocusItem(item, reason);
+}
+
+namespace {
+
+void tabOrder(LxGraphicsItem* item, LxList<LxGraphicsItem*>& out)
+{
+    out.append(item);
+    const LxList<LxGraphicsItem*> children = item->childItems();
+    for (LxGraphicsItem* child : children)
+        tabOrder(child, out);
+}
+
+bool takesTabFocus(const LxGraphicsItem* item)
+{
+    return item->testFlag(LxGraphicsItem::ItemIsFocusable) && item->isEffectivelyEnabled()
+           && item->isVisibleTo(nullptr) && (item->focusPolicy() & 1) != 0;
+}
+
+}  // namespace
+
+bool LxGraphicsScene::focusNextPrevChild(bool forward)
+{
+    LxGraphicsItem* current = focusItem();
+    if (!current)
+        current = m_roles[LastFocusItem] ? m_roles[LastFocusItem] : m_roles[FocusChainHead];
+    LxList<LxGraphicsItem*> order;
+    if (focusItem()) {
+        tabOrder(focusItem()->topLevelItem(), order);
+    } else {
+        const LxList<LxGraphicsItem*> roots = topLevelItems(0);
+        for (LxGraphicsItem* root : roots)
+            tabOrder(root, order);
+    }
+    const int n = static_cast<int>(order.size());
+    if (n == 0)
+        return false;
+    const int at = current ? order.indexOf(current) : -1;
+    for (int step = 1; step <= n; ++step) {
+        int i;
+        if (at < 0)
+            i = forward ? step - 1 : n - step;
+        else
+            i = ((at + (forward ? step : -step)) % n + n) % n;
+        LxGraphicsItem* candidate = order.at(static_cast<std::size_t>(i));
+        if (candidate == focusItem())
+            return false;
+        if (takesTabFocus(candidate)) {
+            setFocusItem(candidate, forward ? 1 : 2);
+            return focusItem() == candidate;
+        }
+    }
+    return false;
+}
+
+// --- grabs
+
+LxGraphicsItem* LxGraphicsScene::mouseGrabberItem() const
+{
+    return m_grabStack.isEmpty() ? nullptr : m_grabStack.at(m_grabStack.size() - 1);
+}
+
+void LxGraphicsScene::grabMouse(LxGraphicsItem* item, bool implicit)
+{
+    if (!item || item->scene() != this)
+        return;
+    if (m_grabStack.contains(item)) {
+        if (item == mouseGrabberItem() && !implicit)
+            m_flags &= ~ImplicitGrab;
+        return;
+    }
+    if (!m_grabStack.isEmpty() && (m_flags & ImplicitGrab))
+        releaseGrab(mouseGrabberItem());
+    m_grabStack.append(item);
+    m_flags = implicit ? (m_flags | ImplicitGrab) : (m_flags & ~ImplicitGrab);
+}
+
+void LxGraphicsScene::releaseGrab(LxGraphicsItem* item)
+{
+    m_grabStack.removeAll(item);
+    m_flags &= ~ImplicitGrab;
+}
+
+int LxGraphicsScene::ungrabMouse(LxGraphicsItem* item)
+{
+    const int at = m_grabStack.indexOf(item);
+    if (at < 0)
+        return -1;
+    while (static_cast<int>(m_grabStack.size()) > at + 1)
+        ungrabMouse(m_grabStack.at(m_grabStack.size() - 1));
+    m_grabStack.removeAt(static_cast<std::size_t>(at));
+    m_flags &= ~ImplicitGrab;
+    return 0;
+}
+
+void LxGraphicsScene::releaseImplicitGrab()
+{
+    LxGraphicsItem* grabber = mouseGrabberItem();
+    if (!grabber)
+        return;
+    m_lastGrabber = grabber;
+    if (m_flags & ImplicitGrab)
+        ungrabMouse(grabber);
+}
+
+// --- events
+
+bool LxGraphicsScene::sendEvent(LxEvent* event)
+{
+    return LxEventDispatcher::instance()->sendToScene(this, event);
+}
+
+bool LxGraphicsScene::sendEventToItem(LxGraphicsItem* item, LxEvent* event)
+{
+    if (auto* sceneEvent = lx_cast<LxSceneEvent>(event))
+        sceneEvent->setTarget(item);
+    return sendEvent(event);
+}
+
+void LxGraphicsScene::setEventHandler(LxSceneEventHandler* handler)
+{
+    if (handler == m_handler)
+        return;
+    delete m_handler;
+    m_handler = handler;
+    if (m_handler)
+        m_handler->setOwner(this);
+}
+
+// --- views and painting
+
+void LxGraphicsScene::attachView(LxGraphicsView* view)
+{
+    if (view && !m_views.contains(view))
+        m_views.append(view);
+}
+
+void LxGraphicsScene::detachView(LxGraphicsView* view)
+{
+    m_views.removeAll(view);
+}
+
+void LxGraphicsScene::setSceneRect(const LxRectF& rect)
+{
+    m_sceneRect = rect;
+    m_flags |= ExplicitSceneRect;
+}
+
+LxRectF LxGraphicsScene::sceneRect() const
+{
+    if (m_flags & ExplicitSceneRect)
+        return m_sceneRect;
+    LxRectF united;
+    for (const LxGraphicsItem* item : m_topLevel)
+        united = united.united(item->sceneSubtreeRect());
+    return united;
+}
+
+void LxGraphicsScene::update(const LxRectF& rect)
+{
+    if (rect.isEmpty() || (m_flags & FullRepaintPending))
+        return;
+    const LxRectF whole = sceneRect();
+    if (!whole.isEmpty() && rect.contains(whole)) {
+        m_flags |= FullRepaintPending;
+        m_dirtyAreas.clear();
+    } else {
+        m_dirtyAreas.append(rect);
+    }
+    if (!m_timer.isActive())
+        m_timer.start(kUpdateInterval);
+}
+
+void LxGraphicsScene::markItemDirty(LxGraphicsItem* item)
+{
+    if (!item || item->scene() != this)
+        return;
+    m_dirtyItems.append(item);
+    if (!m_timer.isActive())
+        m_timer.start(kUpdateInterval);
+}
+
+void LxGraphicsScene::processUpdates()
+{
+    m_timer.stop();
+    const LxList<LxGraphicsItem*> dirtyItems = m_dirtyItems;
+    m_dirtyItems.clear();
+    for (LxGraphicsItem* item : dirtyItems) {
+        if (item->m_state & LxGraphicsItem::FullRepaint)
+            update(item->sceneSubtreeRect());
+        item->m_state &= ~kRepaintBits;
+    }
+    if (m_flags & FullRepaintPending) {
+        m_dirtyAreas.clear();
+        m_dirtyAreas.append(sceneRect());
+        m_flags &= ~FullRepaintPending;
+    }
+    // Updates made while an item was announced above may have started the timer again.
+    m_timer.stop();
+    if (m_dirtyAreas.isEmpty())
+        return;
+    const LxList<LxRectF> areas = m_dirtyAreas;
+    m_dirtyAreas.clear();
+    const LxList<LxGraphicsView*> views = m_views;
+    for (LxGraphicsView* view : views)
+        view->updateScene(areas);
+}
+
+void LxGraphicsScene::drawItems(LxPainter& painter, const LxTransform* viewTransform, const LxRectF& exposedRect)
+{
+    const LxTransform base = viewTransform ? *viewTransform : LxTransform();
+    const LxList<LxGraphicsItem*> roots = topLevelItems(0);
+    for (LxGraphicsItem* root : roots) {
+        painter.save();
+        lxDrawItem(painter, *root, base, exposedRect);
+        painter.restore();
+    }
+}
+
+// --- listeners
+
+void LxGraphicsScene::addListener(LxSceneListener* listener)
+{
+    if (listener && !m_listeners.contains(listener))
+        m_listeners.append(listener);
+}
+
+void LxGraphicsScene::removeListener(LxSceneListener* listener)
+{
+    m_listeners.removeAll(listener);
+}

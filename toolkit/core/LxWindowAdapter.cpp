@@ -1,0 +1,514 @@
+#include "LxWindowAdapter.h"
+
+#include <shellapi.h>
+#include <windowsx.h>
+
+#include <cstring>
+
+#include "LxEvent.h"
+#include "LxEventDispatcher.h"
+#include "LxGraphicsView.h"
+#include "LxPainter.h"
+#include "LxWindow.h"
+#include "SetupLog.h"
+
+using namespace Gdiplus;
+
+LX_DEFINE_CLASS(LxWindowAdapter, lxTypeTag("WAER"), LxRttiObject)
+
+// --- back buffer
+
+LxBackBuffer::LxBackBuffer() : m_dc(CreateCompatibleDC(nullptr)) {}
+
+LxBackBuffer::~LxBackBuffer()
+{
+    m_graphics.reset();
+    m_bitmap.reset();
+    if (m_previous && m_dc)
+        SelectObject(m_dc.get(), m_previous);
+}
+
+bool LxBackBuffer::resize(int width, int height)
+{
+    if (width == m_width && height == m_height && (m_bits || width <= 0 || height <= 0))
+        return m_bits != nullptr;
+    m_graphics.reset();
+    m_bitmap.reset();
+    if (m_previous && m_dc) {
+        SelectObject(m_dc.get(), m_previous);
+        m_previous = nullptr;
+    }
+    m_dib.reset();
+    m_bits = nullptr;
+    m_width = width > 0 ? width : 0;
+    m_height = height > 0 ? height : 0;
+    if (m_width == 0 || m_height == 0 || !m_dc)
+        return false;
+    BITMAPV5HEADER header = {};
+    header.bV5Size = sizeof(header);  // 124 bytes
+    header.bV5Width = m_width;
+    header.bV5Height = m_height;  // positive: bottom-up rows
+    header.bV5Planes = 1;
+    header.bV5BitCount = 32;
+    header.bV5Compression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(m_dc.get(), reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!dib || !bits) {
+        logPrint(L"LxBackBuffer::resize, CreateDIBSection of %d x %d failed.", m_width, m_height);
+        return false;
+    }
+    m_dib.reset(dib);
+    m_bits = static_cast<unsigned char*>(bits);
+    std::memset(m_bits, 0, static_cast<std::size_t>(m_width) * m_height * 4);
+    return true;
+}
+
+GpGraphics* LxBackBuffer::begin()
+{
+    if (!m_bits)
+        return nullptr;
+    if (!m_previous)
+        m_previous = SelectObject(m_dc.get(), m_dib.get());
+    if (!m_graphics) {
+        // GDI+ draws straight into the DIB's rows as premultiplied ARGB: the top row is the last.
+        const INT stride = m_width * 4;
+        GpBitmap* bitmap = nullptr;
+        BYTE* top = m_bits + static_cast<std::size_t>(m_height - 1) * stride;
+        if (LxGdip::GdipCreateBitmapFromScan0(m_width, m_height, -stride, PixelFormat32bppPARGB, top, &bitmap) != Ok)
+            return nullptr;
+        m_bitmap.reset(bitmap);
+        if (LxGdip::GdipGetImageGraphicsContext(bitmap, m_graphics.put()) != Ok) {
+            m_graphics.reset();
+            return nullptr;
+        }
+        lxApplyRenderingSettings(m_graphics.get());
+    }
+    LxGdip::GdipResetWorldTransform(m_graphics.get());
+    LxGdip::GdipResetClip(m_graphics.get());
+    return m_graphics.get();
+}
+
+void LxBackBuffer::end()
+{
+    if (m_graphics)
+        LxGdip::GdipFlush(m_graphics.get(), FlushIntentionSync);
+    if (m_previous) {
+        SelectObject(m_dc.get(), m_previous);
+        m_previous = nullptr;
+    }
+}
+
+void LxBackBuffer::clear(const LxRect& rect)
+{
+    if (!m_bits)
+        return;
+    const LxRect area = rect.intersected(LxRect::fromSize(0, 0, m_width, m_height));
+    if (area.isEmpty())
+        return;
+    if (m_graphics)
+        LxGdip::GdipFlush(m_graphics.get(), FlushIntentionSync);
+    for (int y = area.top; y <= area.bottom; ++y) {
+        unsigned char* row = m_bits + static_cast<std::size_t>(m_height - 1 - y) * m_width * 4;
+        std::memset(row + static_cast<std::size_t>(area.left) * 4, 0, static_cast<std::size_t>(area.width()) * 4);
+    }
+}
+
+void LxBackBuffer::clearAll()
+{
+    clear(LxRect::fromSize(0, 0, m_width, m_height));
+}
+
+unsigned LxBackBuffer::pixel(int x, int y) const
+{
+    if (!m_bits || x < 0 || y < 0 || x >= m_width || y >= m_height)
+        return 0;
+    unsigned value = 0;
+    std::memcpy(&value, m_bits + (static_cast<std::size_t>(m_height - 1 - y) * m_width + x) * 4, 4);
+    return value;
+}
+
+// --- adapter
+
+LxWindowAdapter::LxWindowAdapter()
+{
+    m_comInitialized = SUCCEEDED(CoInitialize(nullptr));
+}
+
+LxWindowAdapter::~LxWindowAdapter()
+{
+    delete m_lastMouse;
+    m_lastMouse = nullptr;
+    if (m_comInitialized)
+        CoUninitialize();
+}
+
+void LxWindowAdapter::attach(LxWindow* window, LxGraphicsView* view, HWND hwnd)
+{
+    m_window = window;
+    m_view = view;
+    m_hwnd = hwnd;
+    m_attached = true;
+    readLayered();
+    resizeBuffer();
+}
+
+void LxWindowAdapter::detach()
+{
+    m_window = nullptr;
+    m_view = nullptr;
+}
+
+void LxWindowAdapter::readLayered()
+{
+    m_layered = m_hwnd && (GetWindowLongW(m_hwnd, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
+}
+
+void LxWindowAdapter::resizeBuffer()
+{
+    RECT client = {};
+    if (m_hwnd)
+        GetClientRect(m_hwnd, &client);
+    m_buffer.resize(client.right - client.left, client.bottom - client.top);
+}
+
+bool LxWindowAdapter::sendToView(LxEvent& event)
+{
+    if (!m_view)
+        return false;
+    return LxEventDispatcher::instance()->sendEvent(m_view, &event);
+}
+
+bool LxWindowAdapter::sendMouse(LxMouseEvent& event, POINT point, bool screenPoint, bool nonClient, int hitTestCode,
+                                int button)
+{
+    POINT screen = point, client = point;
+    if (screenPoint)
+        ScreenToClient(m_hwnd, &client);
+    else
+        ClientToScreen(m_hwnd, &screen);
+    event.mouse.screenPos = {screen.x, screen.y};
+    event.mouse.windowPos = {client.x, client.y};
+    event.mouse.button = button;
+    event.mouse.nonClient = nonClient;
+    event.mouse.hitTestCode = hitTestCode;
+    if (m_view) {
+        const LxPointF viewPos = m_view->mapFromWindow(event.mouse.windowPos);
+        event.mouse.viewPos = {lxRound(viewPos.x), lxRound(viewPos.y)};
+    } else {
+        event.mouse.viewPos = event.mouse.windowPos;
+    }
+    if (auto* move = lx_cast<LxMouseMoveEvent>(&event)) {
+        if (m_lastMouse)
+            move->movement = {event.mouse.viewPos.x - m_lastMouse->mouse.viewPos.x,
+                              event.mouse.viewPos.y - m_lastMouse->mouse.viewPos.y};
+    }
+    if (!m_lastMouse)
+        m_lastMouse = new LxSceneMouseEvent();
+    if (m_lastMouse)
+        m_lastMouse->copyFrom(event);
+    return sendToView(event);
+}
+
+namespace {
+
+POINT pointOf(LPARAM lParam)
+{
+    return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+}
+
+int keyModifiers()
+{
+    return ((GetKeyState(VK_SHIFT) & 0x8000) ? LxKeyEvent::Shift : 0)
+           | ((GetKeyState(VK_CONTROL) & 0x8000) ? LxKeyEvent::Control : 0)
+           | ((GetKeyState(VK_MENU) & 0x8000) ? LxKeyEvent::Alt : 0);
+}
+
+}  // namespace
+
+bool LxWindowAdapter::processMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    if (!m_hwnd)
+        m_hwnd = hwnd;
+    *result = 0;
+    if (message >= WM_USER) {
+        LxWindowEvent event;
+        event.windowHandle = hwnd;
+        event.message = message;
+        event.wParam = wParam;
+        event.lParam = lParam;
+        if (!sendToView(event))
+            return false;
+        *result = static_cast<LRESULT>(event.result);
+        return true;
+    }
+    switch (message) {
+    case WM_CREATE:
+        readLayered();
+        return true;
+    case WM_DESTROY:
+        *result = 1;
+        return true;
+    case WM_MOVE: {
+        LxMoveEvent event;
+        event.windowHandle = hwnd;
+        event.pos = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        RECT r = {};
+        GetWindowRect(hwnd, &r);
+        event.windowWidth = r.right - r.left;
+        event.windowHeight = r.bottom - r.top;
+        sendToView(event);
+        return true;
+    }
+    case WM_SIZE: {
+        resizeBuffer();
+        m_buffer.clearAll();
+        if (m_view) {
+            LxResizeEvent event;
+            event.windowHandle = hwnd;
+            event.sizeType = static_cast<int>(wParam);
+            RECT r = {};
+            GetWindowRect(hwnd, &r);
+            event.windowWidth = r.right - r.left;
+            event.windowHeight = r.bottom - r.top;
+            event.clientWidth = LOWORD(lParam);
+            event.clientHeight = HIWORD(lParam);
+            event.windowRect = {static_cast<double>(r.left), static_cast<double>(r.top), event.windowWidth,
+                                event.windowHeight};
+            sendToView(event);
+        }
+        paint(nullptr, nullptr);
+        return true;
+    }
+    case WM_SHOWWINDOW:
+    case WM_ACTIVATE:
+    case WM_NCDESTROY:
+        return false;
+    case WM_PAINT: {
+        RECT update = {};
+        const bool some = GetUpdateRect(hwnd, &update, TRUE) != 0;
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        paint(dc, some ? &update : nullptr);
+        EndPaint(hwnd, &ps);
+        return true;
+    }
+    case WM_ERASEBKGND: {
+        LxEraseBkgndEvent event;
+        event.window = m_window;
+        event.deviceContext = reinterpret_cast<void*>(wParam);
+        sendToView(event);
+        *result = 1;
+        return true;
+    }
+    case WM_GETMINMAXINFO: {
+        RECT work = {};
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+        info->ptMaxSize = {work.right - work.left + 4, work.bottom - work.top + 4};
+        info->ptMaxTrackSize = info->ptMaxSize;
+        info->ptMaxPosition = {work.left - 2, work.top - 2};
+        return true;
+    }
+    case WM_NCHITTEST: {
+        *result = HTCAPTION;
+        if (!m_view)
+            return true;
+        LxNcHitTestEvent event;
+        event.windowHandle = hwnd;
+        RECT r = {};
+        GetWindowRect(hwnd, &r);
+        event.windowRect = {static_cast<double>(r.left), static_cast<double>(r.top),
+                            static_cast<double>(r.right - r.left), static_cast<double>(r.bottom - r.top)};
+        POINT screen = pointOf(lParam), client = screen;
+        if (!ScreenToClient(hwnd, &client))
+            return true;
+        event.screenPos = {screen.x, screen.y};
+        event.windowPos = {client.x, client.y};
+        const LxPointF viewPos = m_view->mapFromWindow(event.windowPos);
+        event.viewPos = {lxRound(viewPos.x), lxRound(viewPos.y)};
+        sendToView(event);
+        *result = event.result;
+        return true;
+    }
+    case WM_NCMOUSEMOVE: {
+        if (m_ncLeftPending) {
+            processMessage(hwnd, WM_NCLBUTTONUP, wParam, lParam, result);
+        } else if (m_ncRightPending) {
+            processMessage(hwnd, WM_NCRBUTTONUP, wParam, lParam, result);
+        } else {
+            LxMouseMoveEvent event;
+            sendMouse(event, pointOf(lParam), true, true, static_cast<int>(wParam), 0);
+        }
+        m_cursorWasNonClient = true;
+        *result = 0;
+        return true;
+    }
+    case WM_NCLBUTTONDOWN:
+    case WM_NCRBUTTONDOWN: {
+        const bool left = message == WM_NCLBUTTONDOWN;
+        (left ? m_ncLeftPending : m_ncRightPending) = true;
+        LxMouseDownEvent event;
+        sendMouse(event, pointOf(lParam), true, true, static_cast<int>(wParam), left ? 1 : 2);
+        return true;
+    }
+    case WM_NCLBUTTONUP:
+    case WM_NCRBUTTONUP: {
+        const bool left = message == WM_NCLBUTTONUP;
+        (left ? m_ncLeftPending : m_ncRightPending) = false;
+        LxMouseUpEvent event;
+        sendMouse(event, pointOf(lParam), true, true, static_cast<int>(wParam), left ? 1 : 2);
+        return true;
+    }
+    case WM_NCLBUTTONDBLCLK:
+    case WM_NCRBUTTONDBLCLK: {
+        LxMouseDbClickEvent event;
+        sendMouse(event, pointOf(lParam), true, true, static_cast<int>(wParam), message == WM_NCLBUTTONDBLCLK ? 1 : 2);
+        return true;
+    }
+    case WM_MOUSEMOVE: {
+        if (m_cursorWasNonClient) {
+            m_cursorWasNonClient = false;
+            LxMouseNcToClientEvent event;
+            sendToView(event);
+        }
+        LxMouseMoveEvent event;
+        sendMouse(event, pointOf(lParam), false, false, 0, 0);
+        return true;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_RBUTTONDBLCLK: {
+        SetCapture(hwnd);
+        LxMouseDownEvent event;
+        const int button = message == WM_LBUTTONDOWN ? 1 : message == WM_MBUTTONDOWN ? 4 : 2;
+        sendMouse(event, pointOf(lParam), false, false, 0, button);
+        return true;
+    }
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP: {
+        LxMouseUpEvent event;
+        const int button = message == WM_LBUTTONUP ? 1 : message == WM_MBUTTONUP ? 4 : 2;
+        sendMouse(event, pointOf(lParam), false, false, 0, button);
+        ReleaseCapture();
+        return true;
+    }
+    case WM_LBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK: {
+        LxMouseDbClickEvent event;
+        sendMouse(event, pointOf(lParam), false, false, 0, message == WM_LBUTTONDBLCLK ? 1 : 4);
+        return true;
+    }
+    case WM_MOUSEWHEEL: {
+        LxMouseWheelEvent event;
+        event.keyState = GET_KEYSTATE_WPARAM(wParam);
+        event.delta = static_cast<double>(GET_WHEEL_DELTA_WPARAM(wParam));
+        sendMouse(event, pointOf(lParam), true, false, 0, 0);
+        return true;
+    }
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP: {
+        const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+        LxKeyDownEvent pressed;
+        LxKeyUpEvent released;
+        LxKeyEvent& event = down ? static_cast<LxKeyEvent&>(pressed) : static_cast<LxKeyEvent&>(released);
+        event.virtualKey = static_cast<int>(wParam);
+        event.keyData = static_cast<int>(lParam);
+        event.setModifiers(keyModifiers());
+        sendToView(event);
+        return true;
+    }
+    case WM_CHAR: {
+        LxCharEvent event;
+        event.character = static_cast<int>(wParam);
+        event.keyData = static_cast<int>(lParam);
+        sendToView(event);
+        return true;
+    }
+    case WM_COMMAND:
+    case WM_SYSCOMMAND: {
+        LxWinCommandEvent command;
+        LxWinSysCommandEvent sysCommand;
+        LxWinCommandEventBase& event =
+            message == WM_COMMAND ? static_cast<LxWinCommandEventBase&>(command) : sysCommand;
+        event.windowHandle = hwnd;
+        event.wParam = wParam;
+        event.lParam = lParam;
+        if (!sendToView(event))
+            return false;
+        *result = event.result;
+        return true;
+    }
+    case WM_DROPFILES:
+        DragFinish(reinterpret_cast<HDROP>(wParam));
+        return true;
+    case WM_NCCALCSIZE:
+    case WM_NCPAINT:
+    case WM_TIMER:
+    case WM_CAPTURECHANGED:
+    case WM_MOUSEHOVER:
+    case WM_MOUSELEAVE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void LxWindowAdapter::invalidate(const LxRect& rect)
+{
+    if (!m_hwnd)
+        return;
+    if (!rect.isEmpty()) {
+        m_buffer.clear(rect);
+        const RECT r = {rect.left, rect.top, rect.right + 1, rect.bottom + 1};
+        InvalidateRect(m_hwnd, &r, TRUE);
+    } else {
+        m_buffer.clearAll();
+        InvalidateRect(m_hwnd, nullptr, TRUE);
+    }
+}
+
+void LxWindowAdapter::paint(HDC dc, const RECT* updateRect)
+{
+    if (!m_hwnd)
+        return;
+    HDC target = dc;
+    bool taken = false;
+    if (m_layered || !target) {
+        target = GetDC(m_hwnd);
+        taken = target != nullptr;
+    }
+    GpGraphics* graphics = m_buffer.begin();
+    if (graphics && m_view) {
+        LxPainter painter(graphics);
+        LxPaintEvent event;
+        event.window = m_window;
+        event.painter = &painter;
+        if (updateRect)
+            event.exposed = {static_cast<double>(updateRect->left), static_cast<double>(updateRect->top),
+                             static_cast<double>(updateRect->right - updateRect->left),
+                             static_cast<double>(updateRect->bottom - updateRect->top)};
+        sendToView(event);
+        LxGdip::GdipFlush(graphics, FlushIntentionSync);
+    }
+    if (m_buffer.hasPixels() && target) {
+        if (m_layered) {
+            RECT r = {};
+            GetWindowRect(m_hwnd, &r);
+            POINT position = {r.left, r.top};
+            SIZE size = {m_buffer.width(), m_buffer.height()};
+            POINT source = {0, 0};
+            BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+            if (UpdateLayeredWindow(m_hwnd, target, &position, &size, m_buffer.dc(), &source, 0, &blend, ULW_ALPHA))
+                ++m_presents;
+        } else if (BitBlt(target, 0, 0, m_buffer.width(), m_buffer.height(), m_buffer.dc(), 0, 0, SRCCOPY)) {
+            ++m_presents;
+        }
+    }
+    m_buffer.end();
+    if (taken)
+        ReleaseDC(m_hwnd, target);
+}

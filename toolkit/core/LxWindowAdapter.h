@@ -1,0 +1,94 @@
+#pragma once
+// LxWindowAdapter: the part of a toolkit window that speaks Win32. It turns the window's messages
+// into toolkit events sent to the window's view, keeps the window's 32-bit back buffer (a DIB
+// section whose pixels GDI+ draws premultiplied) and presents it with UpdateLayeredWindow (BitBlt
+// for a window that is not layered). LxBackBuffer is that buffer. UI thread only.
+
+#include <windows.h>
+
+#include "LxGdiplus.h"
+#include "LxGeometry.h"
+#include "LxRttiObject.h"
+
+class LxGraphicsView;
+class LxMouseEvent;
+class LxWindow;
+
+class LxBackBuffer {
+public:
+    LxBackBuffer();
+    ~LxBackBuffer();
+    LxBackBuffer(const LxBackBuffer&) = delete;
+    LxBackBuffer& operator=(const LxBackBuffer&) = delete;
+
+    // A new DIB (cleared) only when the size changes; false when it could not be made (the buffer
+    // then has no pixels and painting draws nothing visible).
+    bool resize(int width, int height);
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    HDC dc() const { return m_dc.get(); }
+    bool hasPixels() const { return m_bits != nullptr; }
+
+    // Selects the DIB into the memory DC and returns the graphics object on it (made with the
+    // toolkit's rendering settings on first use after a DIB change); null without pixels.
+    Gdiplus::GpGraphics* begin();
+    // Finishes GDI+ drawing and restores the DC's previous bitmap.
+    void end();
+    // Clears a rectangle (inclusive corners; clipped to the buffer), or everything, to transparent.
+    void clear(const LxRect& rect);
+    void clearAll();
+    // The premultiplied pixel at (x, y) as 0xAARRGGBB; 0 outside.
+    unsigned pixel(int x, int y) const;
+
+private:
+    UniqueMemoryDc m_dc;
+    UniqueBitmap m_dib;
+    unsigned char* m_bits = nullptr;
+    int m_width = 0;
+    int m_height = 0;
+    LxGpImage m_bitmap;  // a GDI+ bitmap over the DIB's pixels
+    LxGpGraphics m_graphics;
+    HGDIOBJ m_previous = nullptr;
+};
+
+class LxWindowAdapter : public LxRttiObject {
+    LX_DECLARE_CLASS(LxWindowAdapter)
+
+public:
+    LxWindowAdapter();
+    ~LxWindowAdapter() override;
+
+    void attach(LxWindow* window, LxGraphicsView* view, HWND hwnd);
+    void setView(LxGraphicsView* view) { m_view = view; }
+    void detach();
+    bool isAttached() const { return m_attached; }
+    bool isLayered() const { return m_layered; }
+    // The message map: true when the message was handled (result then holds the answer).
+    bool processMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+    // Clears the rectangle (all when empty) in the back buffer and invalidates it in the window.
+    void invalidate(const LxRect& rect);
+    // Redraws the update rectangle (all when null) of the view into the back buffer and presents it.
+    void paint(HDC dc, const RECT* updateRect);
+    const LxBackBuffer& backBuffer() const { return m_buffer; }
+    // Number of presents so far (UpdateLayeredWindow or BitBlt).
+    int presentCount() const { return m_presents; }
+
+private:
+    bool sendMouse(LxMouseEvent& event, POINT point, bool screenPoint, bool nonClient, int hitTestCode, int button);
+    bool sendToView(class LxEvent& event);
+    void readLayered();
+    void resizeBuffer();
+
+    HWND m_hwnd = nullptr;
+    bool m_attached = false;
+    LxBackBuffer m_buffer;
+    LxWindow* m_window = nullptr;
+    LxGraphicsView* m_view = nullptr;
+    LxMouseEvent* m_lastMouse = nullptr;
+    bool m_layered = false;
+    bool m_ncLeftPending = false;
+    bool m_ncRightPending = false;
+    bool m_cursorWasNonClient = false;
+    bool m_comInitialized = false;
+    int m_presents = 0;
+};
