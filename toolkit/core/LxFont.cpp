@@ -1,5 +1,7 @@
 #include "LxFont.h"
 
+#include <cwchar>
+
 #include <cmath>
 
 using namespace Gdiplus;
@@ -101,6 +103,39 @@ LxGpFont LxFont::createGdipFont(const LxFont& font)
     if (sansSerif() && LxGdip::GdipCreateFont(sansSerif(), size, font.style(), UnitPixel, gpFont.put()) == Ok)
         return gpFont;
     return LxGpFont();
+}
+
+namespace {
+
+LxMap<LxString, Gdiplus::GpFont*>& fontCache()
+{
+    static auto* cache = new LxMap<LxString, Gdiplus::GpFont*>();  // emptied before GDI+ shuts down
+    return *cache;
+}
+
+}  // namespace
+
+Gdiplus::GpFont* LxFont::sharedGdipFont(const LxFont& font)
+{
+    wchar_t suffix[64];
+    swprintf(suffix, 64, L"|%d|%.4f", font.style(), font.size());
+    LxString key = font.family();
+    key += suffix;
+    if (Gdiplus::GpFont* cached = fontCache().value(key, nullptr))
+        return cached;
+    LxGpFont created = createGdipFont(font);
+    if (!created)
+        return nullptr;
+    Gdiplus::GpFont* raw = created.release();
+    fontCache().insert(key, raw);
+    return raw;
+}
+
+void LxFont::clearFontCache()
+{
+    for (const auto& entry : fontCache())
+        LxGdip::GdipDeleteFont(entry.second);
+    fontCache().clear();
 }
 
 LxString LxFont::resolvedFamilyName(const LxFont& font)

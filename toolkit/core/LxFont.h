@@ -38,6 +38,10 @@ public:
     static bool fontExists(const LxFont& font);
     // The GDI+ font for drawing: the family by name, else generic sans-serif; null when both fail.
     static LxGpFont createGdipFont(const LxFont& font);
+    // The GDI+ font of createGdipFont, made once per family, size and style and kept until GDI+
+    // shuts down (clearFontCache); null when none can be made. Painting uses these.
+    static Gdiplus::GpFont* sharedGdipFont(const LxFont& font);
+    static void clearFontCache();
     // The family the drawing font really uses (the sans-serif fallback's name for a missing one).
     static LxString resolvedFamilyName(const LxFont& font);
 

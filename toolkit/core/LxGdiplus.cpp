@@ -1,5 +1,7 @@
 #include "LxGdiplus.h"
 
+#include "LxFont.h"
+
 #include "SetupLog.h"
 #include "LxImage.h"
 
@@ -26,6 +28,7 @@ LxGdiplusSession::~LxGdiplusSession()
         return;
     // Decoded images hold GDI+ bitmaps: they go before GDI+ does.
     LxImageCache::clear();
+    LxFont::clearFontCache();
     GdiplusShutdown(m_token);
 }
 

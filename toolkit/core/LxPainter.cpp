@@ -62,8 +62,18 @@ LxGpImageAttributes LxPainter::alphaAttributes(double alpha)
     return alpha >= 1.0 ? LxGpImageAttributes() : alphaMatrix(alpha);
 }
 
-void LxPainter::fillRect(const LxRectF& rect, const LxColor& color)
+void LxPainter::fillRect(const LxRectF& requested, const LxColor& color)
 {
+    // Only the part that can show is filled: the same pixels, less work for a small clip.
+    LxRectF rect = requested;
+    RectF visible;
+    if (m_graphics && LxGdip::GdipGetVisibleClipBounds(m_graphics, &visible) == Ok) {
+        const LxRectF bounds{visible.X, visible.Y, visible.Width, visible.Height};
+        if (!rect.intersects(bounds))
+            return;
+        if (!bounds.contains(rect))
+            rect = rect.intersected(bounds.translated(-1, -1).united(bounds.translated(1, 1)));
+    }
     LxGpBrush brush;
     if (!m_graphics || LxGdip::GdipCreateSolidFill(withOpacity(color).argb(), reinterpret_cast<GpSolidFill**>(brush.put())) != Ok)
         return;
@@ -86,9 +96,17 @@ void LxPainter::drawLine(const LxPointF& p1, const LxPointF& p2, const LxColor& 
     m_status = LxGdip::GdipDrawLine(m_graphics, pen.get(), f(p1.x), f(p1.y), f(p2.x), f(p2.y));
 }
 
+bool LxPainter::outsideClip(const LxRectF& rect) const
+{
+    RectF visible;
+    if (!m_graphics || LxGdip::GdipGetVisibleClipBounds(m_graphics, &visible) != Ok)
+        return false;
+    return !rect.intersects({visible.X, visible.Y, visible.Width, visible.Height});
+}
+
 void LxPainter::drawImage(double x, double y, double width, double height, const LxImage& image)
 {
-    if (!m_graphics || image.isNull())
+    if (!m_graphics || image.isNull() || outsideClip({x, y, width, height}))
         return;
     LxGpImageAttributes attributes = alphaAttributes(m_opacity);
     if (!attributes) {
@@ -104,11 +122,26 @@ void LxPainter::drawImage(const LxRect& target, const LxImage& image, const LxRe
 {
     if (!m_graphics || image.isNull())
         return;
+    LxRectF to{double(target.left), double(target.top), double(target.width()), double(target.height())};
+    LxRectF from{double(source.left), double(source.top), double(source.width()), double(source.height())};
+    RectF visible;
+    if (LxGdip::GdipGetVisibleClipBounds(m_graphics, &visible) == Ok) {
+        // A large stretched image mostly outside the clip: only the part that shows, with its
+        // matching source part (a pixel of margin keeps the sampling at the edges the same).
+        const LxRectF bounds{visible.X - 2, visible.Y - 2, visible.Width + 4, visible.Height + 4};
+        if (!to.intersects(bounds))
+            return;
+        if (!bounds.contains(to) && to.width > 0 && to.height > 0) {
+            const LxRectF part = to.intersected(bounds);
+            const double sx = from.width / to.width, sy = from.height / to.height;
+            from = {from.x + (part.x - to.x) * sx, from.y + (part.y - to.y) * sy, part.width * sx, part.height * sy};
+            to = part;
+        }
+    }
     LxGpImageAttributes attributes = alphaAttributes(m_opacity);
-    m_status = LxGdip::GdipDrawImageRectRect(m_graphics, image.bitmap(), f(target.left), f(target.top),
-                                             f(target.width()), f(target.height()), f(source.left), f(source.top),
-                                             f(source.width()), f(source.height()), UnitPixel, attributes.get(),
-                                             nullptr, nullptr);
+    m_status = LxGdip::GdipDrawImageRectRect(m_graphics, image.bitmap(), f(to.x), f(to.y), f(to.width), f(to.height),
+                                             f(from.x), f(from.y), f(from.width), f(from.height), UnitPixel,
+                                             attributes.get(), nullptr, nullptr);
 }
 
 void LxPainter::drawNinePatch(const LxRect& target, const LxImage& image, const LxMargins& m)
@@ -171,14 +204,16 @@ void LxPainter::drawText(const LxRectF& rect, const LxString& text, const LxFont
     if (color.a == 255)
         color.a = 254;
     color = withOpacity(color);
+    if (outsideClip(rect))
+        return;
     LxGpBrush brush;
-    LxGpFont gpFont = LxFont::createGdipFont(font);
+    GpFont* gpFont = LxFont::sharedGdipFont(font);
     LxGpStringFormat format = lxStringFormat(StringFormatFlagsMeasureTrailingSpaces);
     if (!gpFont || !format
         || LxGdip::GdipCreateSolidFill(color.argb(), reinterpret_cast<GpSolidFill**>(brush.put())) != Ok)
         return;
     const RectF layout(f(rect.x), f(rect.y), f(rect.width), f(rect.height));
-    m_status = LxGdip::GdipDrawString(m_graphics, text.c_str(), static_cast<INT>(text.size()), gpFont.get(), &layout,
+    m_status = LxGdip::GdipDrawString(m_graphics, text.c_str(), static_cast<INT>(text.size()), gpFont, &layout,
                                       format.get(), brush.get());
 }
 

@@ -73,6 +73,9 @@ public:
 
 protected:
     LxColor withOpacity(const LxColor& color) const;
+    // True when nothing of the rectangle (world coordinates) can show through the current clip:
+    // drawing it is skipped.
+    bool outsideClip(const LxRectF& rect) const;
     // Image attributes scaling alpha by the factor; null (plain drawing) at 1.0.
     static LxGpImageAttributes alphaAttributes(double alpha);
 

@@ -502,7 +502,22 @@ void LxWindowAdapter::paint(HDC dc, const RECT* updateRect)
             SIZE size = {m_buffer.width(), m_buffer.height()};
             POINT source = {0, 0};
             BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-            if (UpdateLayeredWindow(m_hwnd, target, &position, &size, m_buffer.dc(), &source, 0, &blend, ULW_ALPHA))
+            // Only the repainted part needs to reach the screen.
+            RECT dirty = {0, 0, size.cx, size.cy};
+            if (updateRect)
+                IntersectRect(&dirty, &dirty, updateRect);
+            UPDATELAYEREDWINDOWINFO info = {};
+            info.cbSize = sizeof(info);
+            info.hdcDst = target;
+            info.pptDst = &position;
+            info.psize = &size;
+            info.hdcSrc = m_buffer.dc();
+            info.pptSrc = &source;
+            info.pblend = &blend;
+            info.dwFlags = ULW_ALPHA;
+            info.prcDirty = &dirty;
+            if (UpdateLayeredWindowIndirect(m_hwnd, &info)
+                || UpdateLayeredWindow(m_hwnd, target, &position, &size, m_buffer.dc(), &source, 0, &blend, ULW_ALPHA))
                 ++m_presents;
         } else if (BitBlt(target, 0, 0, m_buffer.width(), m_buffer.height(), m_buffer.dc(), 0, 0, SRCCOPY)) {
             ++m_presents;
