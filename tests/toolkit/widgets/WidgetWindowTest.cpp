@@ -12,7 +12,6 @@
 #include "LxApplication.h"
 #include "LxCheckBox.h"
 #include "LxCursor.h"
-#include "LxDefaultEventHandlers.h"
 #include "LxGraphicsFrameItem.h"
 #include "LxGraphicsRectItem.h"
 #include "LxGraphicsScene.h"
@@ -24,7 +23,7 @@
 #include "LxWindow.h"
 #include "LxWindowAdapter.h"
 #include "MessagePump.h"
-#include "ScreenShot.h"
+#include "RealWindow.h"
 #include "WidgetTestSupport.h"
 
 namespace {
@@ -55,24 +54,7 @@ LxRect inkBox(const ScreenShot& shot, const LxRect& area)
 
 class WidgetWindowTest : public ::testing::Test {
 protected:
-    WidgetWindowTest()
-    {
-        scene = new LxGraphicsScene();
-        scene->setEventHandler(new LxDefaultSceneEventHandler());
-        scene->setFlag(LxGraphicsScene::OwnsTopLevelItems);
-        view = new LxGraphicsView(scene);
-        view->setEventHandler(new LxDefaultViewEventHandler());
-        view->eventHandler()->setFilter(LxNcHitTestEvent::staticClassInfo(), [](LxGraphicsView*, LxEvent* event) {
-            static_cast<LxNcHitTestEvent*>(event)->result = HTCLIENT;
-            event->accept();
-        });
-    }
-    ~WidgetWindowTest() override
-    {
-        delete view;
-        delete scene;
-        LxCursorManager::instance()->setCursor(0);
-    }
+    ~WidgetWindowTest() override { LxCursorManager::instance()->setCursor(0); }
 
     void SetUp() override
     {
@@ -126,8 +108,9 @@ protected:
 
     LxGdiplusSession gdiplus;
     LxApplication app;
-    LxGraphicsScene* scene;
-    LxGraphicsView* view;
+    ClientAreaScene parts;
+    LxGraphicsScene* scene = parts.scene;
+    LxGraphicsView* view = parts.view;
     LxWindow* window = nullptr;
     LxPushButton* button = nullptr;
     LxPushButton* draggable = nullptr;

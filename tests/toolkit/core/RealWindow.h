@@ -1,14 +1,45 @@
 #pragma once
-// Real-window test helpers: a copy of the screen's pixels (written as a PNG below build/ for a
-// look by eye) and mouse input through SendInput. GDI+ must be running for save().
+// Real-window test helpers: a scene and view whose window is client area everywhere, a copy of the
+// screen's pixels (written as a PNG below build/ for a look by eye) and mouse input through
+// SendInput. GDI+ must be running for save().
 
 #include <windows.h>
 
 #include <string>
 
+#include "LxDefaultEventHandlers.h"
 #include "LxGdiplus.h"
 #include "LxGeometry.h"
+#include "LxGraphicsScene.h"
+#include "LxGraphicsView.h"
 #include "TestSupport.h"
+
+// A scene (owning its top-level items) and a view with the default handlers; the view answers
+// every hit test with "client", so items, not the caption, get the mouse.
+struct ClientAreaScene {
+    ClientAreaScene()
+    {
+        scene = new LxGraphicsScene();
+        scene->setEventHandler(new LxDefaultSceneEventHandler());
+        scene->setFlag(LxGraphicsScene::OwnsTopLevelItems);
+        view = new LxGraphicsView(scene);
+        view->setEventHandler(new LxDefaultViewEventHandler());
+        view->eventHandler()->setFilter(LxNcHitTestEvent::staticClassInfo(), [](LxGraphicsView*, LxEvent* event) {
+            static_cast<LxNcHitTestEvent*>(event)->result = HTCLIENT;
+            event->accept();
+        });
+    }
+    ~ClientAreaScene()
+    {
+        delete view;
+        delete scene;
+    }
+    ClientAreaScene(const ClientAreaScene&) = delete;
+    ClientAreaScene& operator=(const ClientAreaScene&) = delete;
+
+    LxGraphicsScene* scene;
+    LxGraphicsView* view;
+};
 
 // The screen's pixels of a rectangle, copied once.
 class ScreenShot {
