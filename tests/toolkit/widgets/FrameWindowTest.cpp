@@ -14,7 +14,13 @@
 #include "LxGraphicsPixmapItem.h"
 #include "LxGraphicsRectItem.h"
 #include "LxGraphicsScene.h"
+#include "LxGraphicsSimpleTextItem.h"
 #include "LxGraphicsView.h"
+#include "LxImageWidget.h"
+#include "LxLabel.h"
+#include "LxPositioner.h"
+#include "LxPushButton.h"
+#include "LxTitleBar.h"
 #include "LxWindow.h"
 #include "LxWindowAdapter.h"
 #include "MessagePump.h"
@@ -346,4 +352,74 @@ TEST_F(FrameWindowTest, ShowingCentresAndClosingWithDeleteOnCloseDeletesLater)
     EXPECT_FALSE(frame->isVisible());
     ASSERT_TRUE(pumpUntil([&] { return guard.get() == nullptr; }, 3000));
     frame = nullptr;
+}
+
+TEST_F(FrameWindowTest, TitleBarButtonsFollowTheResizableAttribute)
+{
+    struct Case {
+        bool resizable;
+        std::vector<std::wstring> buttons;
+    };
+    const Case cases[] = {{true, {L"minimum", L"restore", L"maximum", L"closed"}}, {false, {L"closed"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.resizable);
+        LxFrameWindow window;
+        window.setAttribute(LxFrameWindow::Resizable, c.resizable);
+        window.setWindowTitle(L"Titled");
+        window.resize(400, 300);
+        auto* bar = new LxTitleBar(&window);
+        ASSERT_EQ(bar->frameWindow(), &window);
+        std::vector<std::wstring> names;
+        for (LxGraphicsItem* child : bar->buttonRow()->childItems())
+            names.push_back(child->objectName().c_str());
+        EXPECT_EQ(names, c.buttons);
+        EXPECT_EQ(bar->caption()->textItem()->text(), LxString(L"Titled"));
+        // Across the top of the window's content, 50 high; the close button at the right end.
+        EXPECT_EQ(bar->geometry(), (LxRectF{0, 0, 384, 50}));
+        const LxRectF close = bar->button(L"closed")->sceneBoundingRect();
+        EXPECT_EQ(close.x + close.width, 8 + 384.0);
+        if (c.resizable) {
+            EXPECT_FALSE(bar->button(L"restore")->isVisible());
+        }
+        // A second attach to the same window changes nothing.
+        LxRowPositioner* row = bar->buttonRow();
+        bar->attachTo(&window);
+        EXPECT_EQ(bar->buttonRow(), row);
+    }
+}
+
+TEST_F(FrameWindowTest, TitleBarIconAndCaptionDragAndItsButtonsAct)
+{
+    build();
+    frame->setWindowGeometry(100, 100, 400, 300);
+    auto* bar = new LxTitleBar();
+    bar->setParentItem(frame);  // attaches on the parent change
+    ASSERT_EQ(bar->frameWindow(), frame);
+    show();
+    const auto centreOf = [&](LxGraphicsItem* item) {
+        const LxRectF r = item->sceneBoundingRect();
+        return POINT{lxRound(r.x + r.width / 2), lxRound(r.y + r.height / 2)};
+    };
+    const POINT icon = centreOf(bar->icon()), caption = centreOf(bar->caption());
+    const POINT maximum = centreOf(bar->button(L"maximum")), closed = centreOf(bar->button(L"closed"));
+    EXPECT_EQ(hitTest(icon.x, icon.y), HTCAPTION);
+    EXPECT_EQ(hitTest(caption.x, caption.y), HTCAPTION);
+    EXPECT_EQ(hitTest(maximum.x, maximum.y), HTCLIENT);
+    EXPECT_EQ(hitTest(closed.x, closed.y), HTCLIENT);
+    saveWindow(*frame, L"lxframewindow-titlebar.png");
+
+    drag(100 + caption.x, 100 + caption.y, 30, 20);
+    EXPECT_EQ(windowRectOf(hwnd()), (LxRect{130, 120, 529, 419}));
+
+    SetCursorPos(130 + maximum.x, 120 + maximum.y);
+    pumpFor(100);
+    drag(130 + maximum.x, 120 + maximum.y, 0, 0);
+    ASSERT_TRUE(pumpUntil([&] { return IsZoomed(hwnd()) != FALSE; }, 3000));
+    EXPECT_FALSE(frame->shadowItem()->isVisible());
+    frame->showWindow(SW_RESTORE);
+    pumpFor(300);
+
+    drag(130 + closed.x, 120 + closed.y, 0, 0);
+    ASSERT_TRUE(pumpUntil([&] { return frame->nativeWindowHandle() == nullptr; }, 3000));
+    EXPECT_FALSE(frame->isVisible());
 }
