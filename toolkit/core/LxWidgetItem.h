@@ -17,6 +17,11 @@ public:
 
     virtual LxEventSignalDispatch* eventSignalDispatch() { return &m_dispatch; }
     LxGraphicsFrameItem* background() const { return m_background; }
+    // How a top-level window treats a press on this widget: 0 the widget takes the mouse, 1 the
+    // press drags the window, any other value leaves the question to the parent item. Only the
+    // frame window reads it.
+    void setHitTestMode(int mode) { m_hitTestMode = mode; }
+    int hitTestMode() const { return m_hitTestMode; }
 
 private:
     void itemNotify(LxGraphicsItem* item, int kind, const LxVariant& newValue, const LxVariant& oldValue) override;
@@ -24,4 +29,5 @@ private:
     LxGraphicsFrameItem* m_background = nullptr;  // a child: deleted with the children
     LxEventSignalDispatch m_dispatch;
     int m_reserved = 0;
+    int m_hitTestMode = 0;
 };

@@ -349,7 +349,8 @@ bool LxWindowAdapter::processMessage(HWND hwnd, UINT message, WPARAM wParam, LPA
         (left ? m_ncLeftPending : m_ncRightPending) = true;
         LxMouseDownEvent event;
         sendMouse(event, pointOf(lParam), true, true, static_cast<int>(wParam), left ? 1 : 2);
-        return true;
+        // The system's move and size loops start in DefWindowProc, so the toolkit only looks on.
+        return false;
     }
     case WM_NCLBUTTONUP:
     case WM_NCRBUTTONUP: {

@@ -2,7 +2,9 @@
 //   lxgallery.exe --render <file.png>   draws it offscreen, writes it as a PNG and exits (0 on success)
 //   lxgallery.exe --show                shows it in a window: the state frames follow the mouse
 //                                       (hover and press), a click prints "clicked <name>" on
-//                                       standard output, Escape closes the window and ends (0)
+//                                       standard output, Escape closes the window and ends (0);
+//                                       beside it a frame window with a title bar ("lxgallery frame",
+//                                       300 x 200 at the screen's top-left) to drag, resize and close
 #include <windows.h>
 #include <shellapi.h>
 
@@ -12,10 +14,12 @@
 #include "GalleryScene.h"
 #include "LxApplication.h"
 #include "LxDefaultEventHandlers.h"
+#include "LxFrameWindow.h"
 #include "LxGraphicsScene.h"
 #include "LxGraphicsView.h"
 #include "LxOffscreenLayer.h"
 #include "LxPainter.h"
+#include "LxTitleBar.h"
 #include "LxWindow.h"
 #include "SetupLog.h"
 
@@ -78,6 +82,13 @@ int show()
         frame->setEventHandler(new FrameButtonHandler(frame));
     }
 
+    // The frame window's check by hand and from outside; Escape on the gallery closes it too.
+    LxFrameWindow frame;
+    frame.setWindowTitle(L"lxgallery frame");
+    frame.setCenterOnShow(false);
+    frame.setWindowGeometry(0, 0, 300, 200);
+    new LxTitleBar(&frame);
+
     LxGraphicsView view(&scene);
     auto* handler = new LxDefaultViewEventHandler();
     view.setEventHandler(handler);
@@ -86,8 +97,9 @@ int show()
         static_cast<LxNcHitTestEvent*>(event)->result = HTCLIENT;
         event->accept();
     });
-    handler->setFilter(LxKeyDownEvent::staticClassInfo(), [](LxGraphicsView* owner, LxEvent* event) {
+    handler->setFilter(LxKeyDownEvent::staticClassInfo(), [&frame](LxGraphicsView* owner, LxEvent* event) {
         if (static_cast<LxKeyEvent*>(event)->virtualKey == VK_ESCAPE) {
+            frame.close();
             // The view made its window itself: it is an LxWindow.
             if (LxViewWindow* window = owner->window())
                 static_cast<LxWindow*>(window)->close();
@@ -102,6 +114,7 @@ int show()
         return 1;
     window->setTitle(L"lxgallery");
     window->centerWindow();
+    frame.showWindow(SW_SHOWNOACTIVATE);
     SetForegroundWindow(window->hwnd());
     SetFocus(window->hwnd());
     return LxApplication::instance()->exec();

@@ -1,5 +1,7 @@
 #include "GalleryScene.h"
 
+#include "GalleryWidgets.h"
+
 #include "LxGraphicsFrameItem.h"
 #include "LxGraphicsPixmapItem.h"
 #include "LxGraphicsRectItem.h"
@@ -134,5 +136,8 @@ LxGraphicsItem* buildGalleryScene(LxList<LxGraphicsFrameItem*>* stateFrames)
     // Row 4: simple text.
     label(root, 20, 336, L"The quick brown fox jumps over the lazy dog.", 14);
     label(root, 20, 362, L"\x6b22\x8fce\x4f7f\x7528\x5b89\x88c5\x5411\x5bfc\xff0c\x8bf7\x9605\x8bfb\x8bb8\x53ef\x534f\x8bae\x3002", 16, kBlue);
+
+    // Rows 5 to 8: the widgets.
+    buildGalleryWidgets(root, 400);
     return root;
 }

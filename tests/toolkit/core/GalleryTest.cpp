@@ -27,16 +27,16 @@ TEST_F(GalleryTest, RendersEveryItemKindToAPng)
     const LxImage image = LxImage::fromFile(png.c_str());
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.width(), 640);
-    EXPECT_EQ(image.height(), 420);
+    EXPECT_EQ(image.height(), 650);
 
     // Not blank: many colours, drawn everywhere from the title to the last text row.
-    LxOffscreenLayer layer(640, 420);
+    LxOffscreenLayer layer(640, 650);
     {
         LxPainter painter(layer);
-        painter.drawImage(0, 0, 640, 420, image);
+        painter.drawImage(0, 0, 640, 650, image);
     }
     std::set<unsigned> colours;
-    for (int y = 0; y < 420; y += 3)
+    for (int y = 0; y < 650; y += 3)
         for (int x = 0; x < 640; x += 3)
             colours.insert(layer.pixel(x, y).argb());
     EXPECT_GT(colours.size(), 50u);
@@ -89,7 +89,7 @@ TEST_F(GalleryTest, ShowOpensAWindowWhoseStateFramesFollowTheMouse)
     RECT r = {};
     GetWindowRect(window, &r);
     EXPECT_EQ(r.right - r.left, 640);
-    EXPECT_EQ(r.bottom - r.top, 420);
+    EXPECT_EQ(r.bottom - r.top, 650);
 
     // A point of the normal state frame's border, clear of its label.
     const int x = r.left + 20 + 3, y = r.top + 286 + 14;

@@ -17,6 +17,7 @@
 #include "LxWindow.h"
 #include "LxWindowAdapter.h"
 #include "MessagePump.h"
+#include "RealWindow.h"
 #include "SceneFixture.h"
 #include "TestSupport.h"
 
@@ -25,73 +26,8 @@ namespace {
 const LxColor kRed{220, 30, 40, 255};
 const LxColor kHalfBlue{0, 0, 255, 128};
 
-// The screen's pixels of a rectangle, copied once.
-class ScreenShot {
-public:
-    ScreenShot(int x, int y, int width, int height) : m_width(width), m_height(height)
-    {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        HDC screen = GetDC(nullptr);
-        HDC memory = CreateCompatibleDC(screen);
-        void* bits = nullptr;
-        m_bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        HGDIOBJ old = SelectObject(memory, m_bitmap);
-        BitBlt(memory, 0, 0, width, height, screen, x, y, SRCCOPY);
-        SelectObject(memory, old);
-        DeleteDC(memory);
-        ReleaseDC(nullptr, screen);
-        m_bits = static_cast<const unsigned*>(bits);
-    }
-    ~ScreenShot() { DeleteObject(m_bitmap); }
-    LxColor at(int x, int y) const
-    {
-        const unsigned v = m_bits[y * m_width + x];
-        return {static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v), 255};
-    }
-    // Writes the shot as a PNG below build/ for a look by eye.
-    void save(const wchar_t* name) const
-    {
-        Gdiplus::GpBitmap* bitmap = nullptr;
-        if (LxGdip::GdipCreateBitmapFromHBITMAP(m_bitmap, nullptr, &bitmap) != Gdiplus::Ok)
-            return;
-        const CLSID png = {0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
-        const std::wstring path = test::binFolder() + L"..\\..\\" + name;
-        LxGdip::GdipSaveImageToFile(bitmap, path.c_str(), &png, nullptr);
-        LxGdip::GdipDisposeImage(bitmap);
-    }
-
-private:
-    int m_width, m_height;
-    HBITMAP m_bitmap = nullptr;
-    const unsigned* m_bits = nullptr;
-};
-
 class WindowTest : public ::testing::Test {
 protected:
-    WindowTest()
-    {
-        scene = new LxGraphicsScene();
-        scene->setEventHandler(new LxDefaultSceneEventHandler());
-        scene->setFlag(LxGraphicsScene::OwnsTopLevelItems);
-        view = new LxGraphicsView(scene);
-        view->setEventHandler(new LxDefaultViewEventHandler());
-        // The whole window is client area: items, not the caption, get the mouse.
-        view->eventHandler()->setFilter(LxNcHitTestEvent::staticClassInfo(), [](LxGraphicsView*, LxEvent* event) {
-            static_cast<LxNcHitTestEvent*>(event)->result = HTCLIENT;
-            event->accept();
-        });
-    }
-    ~WindowTest() override
-    {
-        delete view;
-        delete scene;
-    }
-
     // A window of 200 x 150 at (100, 100): a red square at its top-left, a half-transparent blue
     // bar, and nothing (transparent) below it.
     void buildAndShow()
@@ -124,8 +60,9 @@ protected:
     }
 
     LxApplication app;
-    LxGraphicsScene* scene;
-    LxGraphicsView* view;
+    ClientAreaScene parts;
+    LxGraphicsScene* scene = parts.scene;
+    LxGraphicsView* view = parts.view;
     LxWindow* window = nullptr;
     LxGraphicsRectItem* red = nullptr;
     std::vector<SeenEvent> log;
@@ -159,15 +96,6 @@ private:
     HWND m_hwnd = nullptr;
 };
 
-void click(int x, int y)
-{
-    SetCursorPos(x, y);
-    INPUT inputs[2] = {};
-    inputs[0].type = inputs[1].type = INPUT_MOUSE;
-    inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(2, inputs, sizeof(INPUT));
-}
 
 }  // namespace
 
@@ -261,7 +189,8 @@ TEST_F(WindowTest, NonClientPressesAreCompletedAndTheWayBackIsAnnounced)
     buildAndShow();
     HWND hwnd = window->hwnd();
     const LPARAM onRed = MAKELPARAM(100 + 20, 100 + 20);
-    SendMessageW(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, onRed);
+    // (On the border code: DefWindowProc starts no move or size loop for it.)
+    SendMessageW(hwnd, WM_NCLBUTTONDOWN, HTBORDER, onRed);
     EXPECT_EQ(count(LxMouseDownEvent::staticClassInfo()), 1);
     // After a caption drag the system's move loop swallowed the release: the next non-client
     // move completes it.

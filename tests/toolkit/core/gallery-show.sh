@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # lxgallery.exe --show from outside, as a user meets it: xdotool finds its window, presses on the
-# first state frame (which prints "clicked state0") and closes it with Escape (exit code 0).
+# first state frame (which prints "clicked state0"), checks the live check box ("checked 1") and
+# closes it with Escape (exit code 0).
 # usage: gallery-show.sh <lxgallery.exe>   (under the Wine prefix and display of scripts/test)
 set -u
 exe=$1
@@ -14,12 +15,17 @@ pid=$!
 wid=$(timeout 60 xdotool search --sync --name '^lxgallery$' | head -1)
 [ -n "$wid" ] || fail "no lxgallery window appeared"
 eval "$(xdotool getwindowgeometry --shell "$wid")"
-[ "$WIDTH" = 640 ] && [ "$HEIGHT" = 420 ] || fail "window is ${WIDTH}x${HEIGHT}, not 640x420"
+[ "$WIDTH" = 640 ] && [ "$HEIGHT" = 650 ] || fail "window is ${WIDTH}x${HEIGHT}, not 640x650"
 
 # The normal state frame spans (20, 286) to (102, 314) in the window.
 xdotool mousemove $((X + 61)) $((Y + 300)) click 1
 for _ in $(seq 100); do grep -q "clicked state0" "$out" && break; sleep 0.1; done
 grep -q "clicked state0" "$out" || fail "the press did not reach the state frame"
+
+# The live check box sits at (280, 600) in the window: a click checks it.
+xdotool mousemove $((X + 290)) $((Y + 610)) click 1
+for _ in $(seq 100); do grep -q "checked 1" "$out" && break; sleep 0.1; done
+grep -q "checked 1" "$out" || fail "the click did not check the live check box"
 
 xdotool key Escape
 for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
@@ -27,4 +33,4 @@ kill -0 "$pid" 2>/dev/null && fail "Escape did not close the gallery"
 wait "$pid"; code=$?
 pid=
 [ "$code" = 0 ] || fail "exit code $code"
-echo "ok: clicked by xdotool, closed by Escape"
+echo "ok: clicked and checked by xdotool, closed by Escape"

@@ -1,0 +1,121 @@
+#pragma once
+// Real-window test helpers: a scene and view whose window is client area everywhere, a copy of the
+// screen's pixels (written as a PNG below build/ for a look by eye) and mouse input through
+// SendInput. GDI+ must be running for save().
+
+#include <windows.h>
+
+#include <string>
+
+#include "LxDefaultEventHandlers.h"
+#include "LxGdiplus.h"
+#include "LxGeometry.h"
+#include "LxGraphicsScene.h"
+#include "LxGraphicsView.h"
+#include "TestSupport.h"
+
+// A scene (owning its top-level items) and a view with the default handlers; the view answers
+// every hit test with "client", so items, not the caption, get the mouse.
+struct ClientAreaScene {
+    ClientAreaScene()
+    {
+        scene = new LxGraphicsScene();
+        scene->setEventHandler(new LxDefaultSceneEventHandler());
+        scene->setFlag(LxGraphicsScene::OwnsTopLevelItems);
+        view = new LxGraphicsView(scene);
+        view->setEventHandler(new LxDefaultViewEventHandler());
+        view->eventHandler()->setFilter(LxNcHitTestEvent::staticClassInfo(), [](LxGraphicsView*, LxEvent* event) {
+            static_cast<LxNcHitTestEvent*>(event)->result = HTCLIENT;
+            event->accept();
+        });
+    }
+    ~ClientAreaScene()
+    {
+        delete view;
+        delete scene;
+    }
+    ClientAreaScene(const ClientAreaScene&) = delete;
+    ClientAreaScene& operator=(const ClientAreaScene&) = delete;
+
+    LxGraphicsScene* scene;
+    LxGraphicsView* view;
+};
+
+// The screen's pixels of a rectangle, copied once.
+class ScreenShot {
+public:
+    ScreenShot(int x, int y, int width, int height) : m_width(width), m_height(height)
+    {
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        HDC screen = GetDC(nullptr);
+        HDC memory = CreateCompatibleDC(screen);
+        void* bits = nullptr;
+        m_bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ old = SelectObject(memory, m_bitmap);
+        BitBlt(memory, 0, 0, width, height, screen, x, y, SRCCOPY);
+        SelectObject(memory, old);
+        DeleteDC(memory);
+        ReleaseDC(nullptr, screen);
+        m_bits = static_cast<const unsigned*>(bits);
+    }
+    ~ScreenShot() { DeleteObject(m_bitmap); }
+    ScreenShot(const ScreenShot&) = delete;
+    ScreenShot& operator=(const ScreenShot&) = delete;
+
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    LxColor at(int x, int y) const
+    {
+        const unsigned v = m_bits[y * m_width + x];
+        return {static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v), 255};
+    }
+    // Writes the shot as a PNG below build/ for a look by eye.
+    void save(const wchar_t* name) const
+    {
+        Gdiplus::GpBitmap* bitmap = nullptr;
+        if (LxGdip::GdipCreateBitmapFromHBITMAP(m_bitmap, nullptr, &bitmap) != Gdiplus::Ok)
+            return;
+        const CLSID png = {0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
+        const std::wstring path = test::binFolder() + L"..\\..\\" + name;
+        LxGdip::GdipSaveImageToFile(bitmap, path.c_str(), &png, nullptr);
+        LxGdip::GdipDisposeImage(bitmap);
+    }
+
+private:
+    int m_width, m_height;
+    HBITMAP m_bitmap = nullptr;
+    const unsigned* m_bits = nullptr;
+};
+
+// Left button events at the pointer's place through SendInput.
+inline void sendLeftButton(bool down)
+{
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+    SendInput(1, &input, sizeof(INPUT));
+}
+
+// Moves the pointer to (x, y) with an absolute SendInput move (so the window sees a mouse move).
+inline void movePointer(int x, int y)
+{
+    SetCursorPos(x, y);
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = static_cast<LONG>((x * 65535 + GetSystemMetrics(SM_CXSCREEN) / 2) / (GetSystemMetrics(SM_CXSCREEN) - 1));
+    input.mi.dy = static_cast<LONG>((y * 65535 + GetSystemMetrics(SM_CYSCREEN) / 2) / (GetSystemMetrics(SM_CYSCREEN) - 1));
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &input, sizeof(INPUT));
+}
+
+inline void click(int x, int y)
+{
+    SetCursorPos(x, y);
+    sendLeftButton(true);
+    sendLeftButton(false);
+}

@@ -1,0 +1,425 @@
+// The frame window: its layers and hit codes on a bare frame window, then real windows on the
+// virtual display driven by SendInput (dragging, resizing, maximising) with the window's pixels
+// read back and written to build/ as PNGs.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "LxAnchors.h"
+#include "LxApplication.h"
+#include "LxFrameWindow.h"
+#include "LxGraphicsPixmapItem.h"
+#include "LxGraphicsRectItem.h"
+#include "LxGraphicsScene.h"
+#include "LxGraphicsSimpleTextItem.h"
+#include "LxGraphicsView.h"
+#include "LxImageWidget.h"
+#include "LxLabel.h"
+#include "LxPositioner.h"
+#include "LxPushButton.h"
+#include "LxTitleBar.h"
+#include "LxWindow.h"
+#include "LxWindowAdapter.h"
+#include "MessagePump.h"
+#include "TestSupport.h"
+
+namespace {
+
+LxRect windowRectOf(HWND hwnd)
+{
+    RECT r = {};
+    GetWindowRect(hwnd, &r);
+    return {r.left, r.top, r.right - 1, r.bottom - 1};
+}
+
+// The window's own premultiplied pixels, as handed to UpdateLayeredWindow.
+unsigned alphaAt(const LxFrameWindow& frame, int x, int y)
+{
+    return static_cast<LxWindow*>(frame.view()->window())->adapter()->backBuffer().pixel(x, y) >> 24;
+}
+
+// Writes the window's back buffer, alpha included, as a PNG below build/.
+void saveWindow(const LxFrameWindow& frame, const wchar_t* name)
+{
+    const LxBackBuffer& buffer = static_cast<LxWindow*>(frame.view()->window())->adapter()->backBuffer();
+    std::vector<unsigned> pixels(static_cast<std::size_t>(buffer.width()) * buffer.height());
+    for (int y = 0; y < buffer.height(); ++y)
+        for (int x = 0; x < buffer.width(); ++x)
+            pixels[static_cast<std::size_t>(y) * buffer.width() + x] = buffer.pixel(x, y);
+    Gdiplus::GpBitmap* bitmap = nullptr;
+    if (LxGdip::GdipCreateBitmapFromScan0(buffer.width(), buffer.height(), buffer.width() * 4,
+                                          PixelFormat32bppPARGB, reinterpret_cast<BYTE*>(pixels.data()),
+                                          &bitmap) != Gdiplus::Ok)
+        return;
+    const CLSID png = {0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
+    const std::wstring path = test::binFolder() + L"..\\..\\" + name;
+    LxGdip::GdipSaveImageToFile(bitmap, path.c_str(), &png, nullptr);
+    LxGdip::GdipDisposeImage(bitmap);
+}
+
+INPUT mouseInput(DWORD flags, int x = 0, int y = 0)
+{
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flags;
+    if (flags & MOUSEEVENTF_ABSOLUTE) {
+        input.mi.dx = (x * 65535 + GetSystemMetrics(SM_CXSCREEN) / 2) / (GetSystemMetrics(SM_CXSCREEN) - 1);
+        input.mi.dy = (y * 65535 + GetSystemMetrics(SM_CYSCREEN) / 2) / (GetSystemMetrics(SM_CYSCREEN) - 1);
+    }
+    return input;
+}
+
+// Presses at (x, y) on the screen, moves by (dx, dy) in steps and releases. The whole gesture is
+// queued at once: a press that starts the system's move or size loop does not return to this
+// thread until the release.
+void drag(int x, int y, int dx, int dy)
+{
+    SetCursorPos(x, y);
+    pumpFor(100);
+    std::vector<INPUT> inputs{mouseInput(MOUSEEVENTF_LEFTDOWN)};
+    for (int step = 1; step <= 4; ++step)
+        inputs.push_back(mouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, x + dx * step / 4, y + dy * step / 4));
+    inputs.push_back(mouseInput(MOUSEEVENTF_LEFTUP));
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    pumpFor(400);
+}
+
+class FrameWindowTest : public ::testing::Test {
+protected:
+    ~FrameWindowTest() override { delete frame; }
+
+    // A 300 x 200 frame window at (100, 100), not centred, with a picture (a plain rectangle item)
+    // at (40, 40) and a widget of hit-test mode 0 at (160, 40), both 60 x 40 in window coordinates.
+    void build(bool resizable = true)
+    {
+        frame = new LxFrameWindow();
+        frame->setAttribute(LxFrameWindow::Resizable, resizable);
+        frame->setCenterOnShow(false);
+        frame->setWindowGeometry(100, 100, 300, 200);
+        picture = new LxGraphicsRectItem(frame);
+        picture->setGeometry(40 - 8, 40 - 8, 60, 40);
+        picture->setColor({40, 90, 200, 255});
+        widget = new LxWidgetItem(frame);
+        widget->setGeometry(160 - 8, 40 - 8, 60, 40);
+        widget->background()->setColor({200, 60, 40, 255});
+    }
+    void show()
+    {
+        frame->showWindow(SW_SHOWNORMAL);
+        ASSERT_NE(frame->nativeWindowHandle(), nullptr);
+        LxWindow* window = static_cast<LxWindow*>(frame->view()->window());
+        ASSERT_TRUE(pumpUntil([&] { return window->adapter()->presentCount() > 0; }, 5000));
+        pumpFor(300);
+    }
+    HWND hwnd() const { return frame->nativeWindowHandle(); }
+    LRESULT hitTest(int x, int y) const
+    {
+        const LxRect r = windowRectOf(hwnd());
+        return SendMessageW(hwnd(), WM_NCHITTEST, 0, MAKELPARAM(r.left + x, r.top + y));
+    }
+
+    LxApplication app;
+    LxFrameWindow* frame = nullptr;
+    LxGraphicsRectItem* picture = nullptr;
+    LxWidgetItem* widget = nullptr;
+};
+
+}  // namespace
+
+TEST_F(FrameWindowTest, NewFrameWindowHasItsDefaultsAndLayers)
+{
+    frame = new LxFrameWindow();
+    EXPECT_EQ(frame->windowRect(), (LxRect{0, 0, 639, 479}));
+    EXPECT_EQ(frame->windowTitle(), LxString(L"Tarvel Engine"));
+    EXPECT_EQ(frame->windowIcon(), 101);
+    EXPECT_TRUE(frame->testAttribute(LxFrameWindow::Resizable));
+    EXPECT_FALSE(frame->testAttribute(LxFrameWindow::DeleteOnClose));
+    EXPECT_FALSE(frame->testAttribute(500));
+    EXPECT_TRUE(frame->centerOnShow());
+    EXPECT_EQ(frame->objectName(), LxString(L"window"));
+    EXPECT_EQ(frame->hitTestMode(), 1);
+    EXPECT_TRUE(frame->testFlag(LxGraphicsItem::ItemIsMovable));
+    EXPECT_FALSE(frame->testFlag(LxGraphicsItem::ItemAcceptsHover));
+    EXPECT_EQ(frame->nativeWindowHandle(), nullptr);
+
+    LxGraphicsItem* full = frame->fullContentLayer();
+    EXPECT_EQ(frame->scene()->specialItem(LxGraphicsScene::WindowRoot), frame);
+    EXPECT_EQ(frame->scene()->topLevelItems().size(), 1u);
+    EXPECT_EQ(full->objectName(), LxString(L"_fullcontentlayer"));
+    EXPECT_EQ(full->geometry(), (LxRectF{0, 0, 640, 480}));
+    struct Layer {
+        LxGraphicsItem* item;
+        const wchar_t* name;
+        LxGraphicsItem* parent;
+        double z;
+        LxRectF geometry;
+    };
+    const Layer layers[] = {
+        {frame->shadowItem(), L"border", full, 1, {0, 0, 640, 480}},
+        {frame->contentContainer(), L"contentcontainerlayer", full, 0, {8, 8, 624, 464}},
+        {frame->backgroundItem(), L"background", frame->contentContainer(), 1, {0, 0, 624, 464}},
+        {frame, L"window", frame->contentContainer(), 2, {0, 0, 624, 464}},
+        {frame->popupLayer(), L"popupLayer", frame->contentContainer(), 3, {0, 0, 624, 464}},
+    };
+    for (const Layer& layer : layers) {
+        SCOPED_TRACE(std::wstring(layer.name));
+        EXPECT_EQ(layer.item->objectName(), LxString(layer.name));
+        EXPECT_EQ(layer.item->parentItem(), layer.parent);
+        EXPECT_EQ(layer.item->zValue(), layer.z);
+        EXPECT_EQ(layer.item->geometry(), layer.geometry);
+    }
+    EXPECT_FALSE(frame->shadowItem()->fillCenter());
+    EXPECT_FALSE(frame->shadowItem()->pixmap().isNull());
+    EXPECT_EQ(frame->backgroundItem()->color(), (LxColor{143, 201, 151, 245}));
+    EXPECT_TRUE(frame->contentContainer()->testFlag(LxGraphicsItem::ItemClipsChildrenToShape));
+
+    // Without a native window the layers follow the stored rectangle.
+    frame->resize(300, 200);
+    EXPECT_EQ(frame->windowRect(), (LxRect{0, 0, 299, 199}));
+    EXPECT_EQ(frame->geometry(), (LxRectF{0, 0, 284, 184}));
+    frame->setWindowHeight(100);
+    EXPECT_EQ(frame->windowRect(), (LxRect{0, 0, 299, 99}));
+}
+
+TEST_F(FrameWindowTest, BorderHitCodesOfResizableAndFixedWindows)
+{
+    frame = new LxFrameWindow();
+    frame->setWindowGeometry(0, 0, 100, 80);
+    struct Case {
+        int x, y;
+        int resizable;
+        int fixed;
+    };
+    const Case cases[] = {
+        {0, 0, 13, 1},   {3, 3, 13, 1},   {0, 4, 10, 1},   {3, 75, 10, 1},  {96, 0, 14, 1},  {99, 3, 14, 1},
+        {96, 4, 11, 1},  {99, 50, 11, 1}, {4, 0, 12, 1},   {95, 3, 12, 1},  {0, 76, 16, 1},  {3, 79, 16, 1},
+        {99, 79, 17, 1}, {90, 70, 17, 1}, {81, 79, 15, 1}, {4, 76, 15, 1},  {85, 65, 1, 1},  {50, 40, 1, 1},
+        {4, 4, 1, 1},    {97, 61, 11, 1}, {86, 66, 17, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        frame->setAttribute(LxFrameWindow::Resizable, true);
+        EXPECT_EQ(frame->borderHitCode(c.x, c.y), c.resizable);
+        frame->setAttribute(LxFrameWindow::Resizable, false);
+        EXPECT_EQ(frame->borderHitCode(c.x, c.y), c.fixed);
+    }
+}
+
+TEST_F(FrameWindowTest, PressesOnTheBackgroundAndPicturesDragButWidgetsDoNot)
+{
+    build();
+    show();
+    const LxRect start = windowRectOf(hwnd());
+    EXPECT_EQ(start, (LxRect{100, 100, 399, 299}));
+    EXPECT_EQ(hitTest(20, 150), HTCAPTION);   // empty background
+    EXPECT_EQ(hitTest(60, 60), HTCAPTION);    // on the picture
+    EXPECT_EQ(hitTest(180, 60), HTCLIENT);    // on the widget
+    widget->setHitTestMode(2);                // transparent: its parent, the window, decides
+    EXPECT_EQ(hitTest(180, 60), HTCAPTION);
+    widget->setHitTestMode(0);
+
+    struct Case {
+        const char* what;
+        int x, y;
+        bool moves;
+    };
+    const Case cases[] = {{"background", 20, 150, true}, {"picture", 60, 60, true}, {"widget", 180, 60, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LxRect before = windowRectOf(hwnd());
+        drag(before.left + c.x, before.top + c.y, 40, 30);
+        const LxRect after = windowRectOf(hwnd());
+        if (c.moves) {
+            EXPECT_EQ(after, (LxRect{before.left + 40, before.top + 30, before.right + 40, before.bottom + 30}));
+            EXPECT_EQ(frame->windowRect(), after);
+        } else {
+            EXPECT_EQ(after, before);
+        }
+    }
+    saveWindow(*frame, L"lxframewindow-normal.png");
+}
+
+TEST_F(FrameWindowTest, TheBorderAndTheLargerCornerResize)
+{
+    build();
+    show();
+    EXPECT_EQ(hitTest(299, 100), HTRIGHT);
+    EXPECT_EQ(hitTest(150, 199), HTBOTTOM);
+    EXPECT_EQ(hitTest(286, 186), HTBOTTOMRIGHT);  // 13 pixels in: the grip reaches 14
+    EXPECT_EQ(hitTest(2, 2), HTTOPLEFT);
+
+    // (A SendInput drag on the border does not come back from Wine's size loop under Xvfb; the
+    // size change itself is made through the window rectangle.)
+    frame->setWindowGeometry(100, 100, 350, 200);
+    pumpFor(200);
+    EXPECT_EQ(windowRectOf(hwnd()), (LxRect{100, 100, 449, 299}));
+    // The content follows: the container stays 8 pixels inside, and the new corner is round.
+    EXPECT_EQ(frame->contentContainer()->geometry(), (LxRectF{8, 8, 334, 184}));
+    EXPECT_LT(alphaAt(*frame, 341, 191), 200u);
+    EXPECT_EQ(alphaAt(*frame, 330, 150), 245u);
+    EXPECT_EQ(hitTest(349, 100), HTRIGHT);
+    saveWindow(*frame, L"lxframewindow-resized.png");
+}
+
+TEST_F(FrameWindowTest, AFixedWindowHasNoBorderAndLosesItsSizingStyles)
+{
+    build(false);
+    show();
+    const LONG style = GetWindowLongW(hwnd(), GWL_STYLE);
+    EXPECT_EQ(style & (WS_THICKFRAME | WS_MAXIMIZEBOX), 0);
+    for (const POINT p : {POINT{299, 100}, POINT{150, 199}, POINT{298, 198}, POINT{0, 0}, POINT{1, 100}})
+        EXPECT_EQ(hitTest(p.x, p.y), HTCLIENT) << p.x << "," << p.y;
+    // A press where the border would be (on the shadow, outside the content) neither sizes nor moves.
+    drag(100 + 298, 100 + 100, 50, 0);
+    EXPECT_EQ(windowRectOf(hwnd()), (LxRect{100, 100, 399, 299}));
+}
+
+TEST_F(FrameWindowTest, ShadowFallsOffOutwardsAndCornersAreRounded)
+{
+    build();
+    show();
+    saveWindow(*frame, L"lxframewindow-shadow.png");
+    // Along the left edge, outwards from the content: alpha falls, and never rises.
+    unsigned previous = alphaAt(*frame, 8, 100);
+    EXPECT_EQ(previous, 245u);  // the background colour's own alpha
+    for (int x = 7; x >= 0; --x) {
+        const unsigned alpha = alphaAt(*frame, x, 100);
+        EXPECT_LE(alpha, previous) << x;
+        previous = alpha;
+    }
+    EXPECT_LT(alphaAt(*frame, 0, 100), alphaAt(*frame, 6, 100));
+    EXPECT_GT(alphaAt(*frame, 6, 100), 0u);
+    // The content's rounded corner lets the shadow through (no content pixel), the middle is opaque.
+    EXPECT_LT(alphaAt(*frame, 8, 8), 200u);
+    EXPECT_LT(alphaAt(*frame, 291, 191), 200u);
+    EXPECT_EQ(alphaAt(*frame, 8 + 5, 8 + 5), 245u);
+    EXPECT_EQ(alphaAt(*frame, 150, 150), 245u);
+    EXPECT_EQ(alphaAt(*frame, 60, 60), 255u);  // the opaque picture
+}
+
+TEST_F(FrameWindowTest, MaximisingDropsShadowAndRoundingAndRestoringBringsThemBack)
+{
+    build();
+    show();
+    frame->showWindow(SW_MAXIMIZE);
+    pumpFor(300);
+    ASSERT_TRUE(IsZoomed(hwnd()));
+    // (Wine without a window manager keeps the window's size when maximising; the layers follow
+    // the maximised state all the same.)
+    EXPECT_FALSE(frame->shadowItem()->isVisible());
+    EXPECT_FALSE(frame->contentContainer()->testFlag(LxGraphicsItem::ItemClipsChildrenToShape));
+    EXPECT_EQ(frame->contentContainer()->geometry().x, 0.0);
+    EXPECT_EQ(alphaAt(*frame, 0, 0), 245u);  // content right up to the corner
+    EXPECT_EQ(alphaAt(*frame, 0, 100), 245u);
+    EXPECT_EQ(hitTest(1, 100), HTCLIENT);    // no sizing border while maximised
+    saveWindow(*frame, L"lxframewindow-maximised.png");
+
+    frame->showWindow(SW_RESTORE);
+    pumpFor(300);
+    EXPECT_FALSE(IsZoomed(hwnd()));
+    EXPECT_EQ(windowRectOf(hwnd()), (LxRect{100, 100, 399, 299}));
+    EXPECT_TRUE(frame->shadowItem()->isVisible());
+    EXPECT_TRUE(frame->contentContainer()->testFlag(LxGraphicsItem::ItemClipsChildrenToShape));
+    EXPECT_EQ(frame->contentContainer()->geometry(), (LxRectF{8, 8, 284, 184}));
+    EXPECT_LT(alphaAt(*frame, 0, 100), 100u);
+    EXPECT_EQ(alphaAt(*frame, 150, 150), 245u);
+    saveWindow(*frame, L"lxframewindow-restored.png");
+}
+
+TEST_F(FrameWindowTest, ShowingCentresAndClosingWithDeleteOnCloseDeletesLater)
+{
+    frame = new LxFrameWindow();
+    frame->resize(300, 200);
+    frame->setWindowTitle(L"Frame");
+    frame->showWindow(SW_SHOWNORMAL);
+    pumpFor(200);
+    RECT work = {};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const LxRect r = windowRectOf(hwnd());
+    EXPECT_EQ(r.left, (work.left + work.right) / 2 - 150);
+    EXPECT_EQ(r.top, (work.top + work.bottom) / 2 - 100);
+    wchar_t text[32] = {};
+    GetWindowTextW(hwnd(), text, 32);
+    EXPECT_STREQ(text, L"Frame");
+
+    LxGuardedPtr<LxObject> guard(frame);
+    frame->setAttribute(LxFrameWindow::DeleteOnClose);
+    frame->close();
+    EXPECT_EQ(frame->nativeWindowHandle(), nullptr);
+    EXPECT_FALSE(frame->isVisible());
+    ASSERT_TRUE(pumpUntil([&] { return guard.get() == nullptr; }, 3000));
+    frame = nullptr;
+}
+
+TEST_F(FrameWindowTest, TitleBarButtonsFollowTheResizableAttribute)
+{
+    struct Case {
+        bool resizable;
+        std::vector<std::wstring> buttons;
+    };
+    const Case cases[] = {{true, {L"minimum", L"restore", L"maximum", L"closed"}}, {false, {L"closed"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.resizable);
+        LxFrameWindow window;
+        window.setAttribute(LxFrameWindow::Resizable, c.resizable);
+        window.setWindowTitle(L"Titled");
+        window.resize(400, 300);
+        auto* bar = new LxTitleBar(&window);
+        ASSERT_EQ(bar->frameWindow(), &window);
+        std::vector<std::wstring> names;
+        for (LxGraphicsItem* child : bar->buttonRow()->childItems())
+            names.push_back(child->objectName().c_str());
+        EXPECT_EQ(names, c.buttons);
+        EXPECT_EQ(bar->caption()->textItem()->text(), LxString(L"Titled"));
+        // Across the top of the window's content, 50 high; the close button at the right end.
+        EXPECT_EQ(bar->geometry(), (LxRectF{0, 0, 384, 50}));
+        const LxRectF close = bar->button(L"closed")->sceneBoundingRect();
+        EXPECT_EQ(close.x + close.width, 8 + 384.0);
+        if (c.resizable) {
+            EXPECT_FALSE(bar->button(L"restore")->isVisible());
+        }
+        // A second attach to the same window changes nothing.
+        LxRowPositioner* row = bar->buttonRow();
+        bar->attachTo(&window);
+        EXPECT_EQ(bar->buttonRow(), row);
+    }
+}
+
+TEST_F(FrameWindowTest, TitleBarIconAndCaptionDragAndItsButtonsAct)
+{
+    build();
+    frame->setWindowGeometry(100, 100, 400, 300);
+    auto* bar = new LxTitleBar();
+    bar->setParentItem(frame);  // attaches on the parent change
+    ASSERT_EQ(bar->frameWindow(), frame);
+    show();
+    const auto centreOf = [&](LxGraphicsItem* item) {
+        const LxRectF r = item->sceneBoundingRect();
+        return POINT{lxRound(r.x + r.width / 2), lxRound(r.y + r.height / 2)};
+    };
+    const POINT icon = centreOf(bar->icon()), caption = centreOf(bar->caption());
+    const POINT maximum = centreOf(bar->button(L"maximum")), closed = centreOf(bar->button(L"closed"));
+    EXPECT_EQ(hitTest(icon.x, icon.y), HTCAPTION);
+    EXPECT_EQ(hitTest(caption.x, caption.y), HTCAPTION);
+    EXPECT_EQ(hitTest(maximum.x, maximum.y), HTCLIENT);
+    EXPECT_EQ(hitTest(closed.x, closed.y), HTCLIENT);
+    saveWindow(*frame, L"lxframewindow-titlebar.png");
+
+    drag(100 + caption.x, 100 + caption.y, 30, 20);
+    EXPECT_EQ(windowRectOf(hwnd()), (LxRect{130, 120, 529, 419}));
+
+    SetCursorPos(130 + maximum.x, 120 + maximum.y);
+    pumpFor(100);
+    drag(130 + maximum.x, 120 + maximum.y, 0, 0);
+    ASSERT_TRUE(pumpUntil([&] { return IsZoomed(hwnd()) != FALSE; }, 3000));
+    EXPECT_FALSE(frame->shadowItem()->isVisible());
+    frame->showWindow(SW_RESTORE);
+    pumpFor(300);
+
+    drag(130 + closed.x, 120 + closed.y, 0, 0);
+    ASSERT_TRUE(pumpUntil([&] { return frame->nativeWindowHandle() == nullptr; }, 3000));
+    EXPECT_FALSE(frame->isVisible());
+}

@@ -1,0 +1,50 @@
+#pragma once
+// LxWidgetEventHandler: the behaviour every widget shares. Each event is first offered to the
+// widget's event signals (program code connected to that event class); an event a receiver
+// accepted ends there. Otherwise mouse down and up turn the pressed state of the widget's
+// background frame on and off, hover enter and leave the hover state, focus in and out the focus
+// state; a drag move moves the widget by the drag offset. Hovering a draggable widget (other than
+// a frame window) shows the hand cursor, and leaving it restores the cursor it replaced.
+//
+// lxSendWidgetEvent delivers an event the widget raises itself (a check box's change) to the
+// widget: through its scene when it has one, else straight to its handler. UI thread only.
+
+#include "LxEventHandler.h"
+
+class LxEventSignalDispatch;
+class LxGraphicsFrameItem;
+class LxWidgetItem;
+
+class LxWidgetEventHandler : public LxDefaultItemEventHandler {
+    LX_DECLARE_CLASS(LxWidgetEventHandler)
+
+public:
+    explicit LxWidgetEventHandler(LxWidgetItem* widget = nullptr);
+    // Gives back the cursor while the widget still shows the hand (a widget deleted under the
+    // pointer).
+    ~LxWidgetEventHandler() override;
+
+    LxWidgetItem* widget() const;
+    // The frame whose states this handler drives: the widget's background.
+    LxGraphicsFrameItem* stateItem() const;
+    // The widget's event signals (null without a widget).
+    LxEventSignalDispatch* eventSignals() const;
+
+    void handle(LxEvent* event) override;
+    void mouseDown(LxMouseEvent* event) override;
+    void mouseUp(LxMouseEvent* event) override;
+    void hoverEnter(LxHoverEvent* event) override;
+    void hoverLeave(LxHoverEvent* event) override;
+    void focusIn(LxFocusEvent* event) override;
+    void focusOut(LxFocusEvent* event) override;
+    void dragMove(LxDragMoveEvent* event) override;
+
+private:
+    bool showsHandCursor() const;
+    void restoreCursor();
+
+    int m_savedCursor = -1;  // the shape replaced by the hand cursor; -1 while none is
+};
+
+// True when the event was accepted.
+bool lxSendWidgetEvent(LxWidgetItem* widget, LxEvent* event);

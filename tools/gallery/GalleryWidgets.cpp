@@ -1,0 +1,165 @@
+#include "GalleryWidgets.h"
+
+#include <cstdio>
+
+#include "LxCheckBox.h"
+#include "LxEventSignalDispatch.h"
+#include "LxGraphicsFrameItem.h"
+#include "LxGraphicsPixmapItem.h"
+#include "LxGraphicsSimpleTextItem.h"
+#include "LxImageWidget.h"
+#include "LxLabel.h"
+#include "LxProgressBar.h"
+#include "LxPushButton.h"
+#include "LxWidgetEventHandler.h"
+
+namespace {
+
+const LxColor kText{51, 51, 51, 255};
+const LxColor kWhite{255, 255, 255, 255};
+// normal, hover, pressed, focused, disabled
+const wchar_t* const kStateNames[] = {L"\x6b63\x5e38", L"\x60ac\x505c", L"\x6309\x4e0b", L"\x7126\x70b9",
+                                      L"\x7981\x7528"};
+
+LxLabel* caption(LxGraphicsItem* parent, double x, double y, const wchar_t* text)
+{
+    auto* label = new LxLabel(parent);
+    label->textItem()->setFont(LxFont(L"Microsoft YaHei", 12, 0, kText));
+    label->setText(text);
+    label->setPos(x, y);
+    return label;
+}
+
+// Puts a widget into state 0 to 4 as the mouse and program code would: hover, a held press (which
+// also shifts a button's content), focus, disabled.
+void showState(LxWidgetItem* widget, int state)
+{
+    LxGraphicsFrameItem* frame = widget->background();
+    if (state == 1) {
+        LxHoverEnterEvent enter;
+        lxSendWidgetEvent(widget, &enter);
+    } else if (state == 2) {
+        LxMouseDownEvent down;
+        down.mouse.button = LxMouseEvent::LeftButton;
+        lxSendWidgetEvent(widget, &down);
+    } else if (state == 3) {
+        LxFocusInEvent in;
+        lxSendWidgetEvent(widget, &in);
+    } else if (state == 4 && frame) {
+        frame->setDisabled(true);
+        if (auto* box = lx_cast<LxCheckBox>(widget))
+            box->updateIcon();
+    }
+}
+
+// Prints what the user did with the live widgets of lxgallery --show.
+class GalleryReporter : public LxRttiObject {
+public:
+    void clicked(LxRttiObject* target, LxEvent*)
+    {
+        auto* button = lx_cast<LxPushButton>(target);
+        const LxGraphicsSimpleTextItem* text = button ? button->textItem() : nullptr;
+        wprintf(L"clicked %ls\n", text ? text->text().c_str() : L"button");
+        fflush(stdout);
+    }
+    void toggled(LxRttiObject*, LxEvent* event)
+    {
+        wprintf(L"checked %d\n", static_cast<LxCheckBoxEvent*>(event)->checkState);
+        fflush(stdout);
+    }
+};
+
+GalleryReporter* reporter()
+{
+    static GalleryReporter instance;
+    return &instance;
+}
+
+}  // namespace
+
+void buildGalleryWidgets(LxGraphicsItem* root, double top)
+{
+    auto* panel = new LxGraphicsItem(root);
+    panel->setFlag(LxGraphicsItem::ItemHasNoContents);
+    panel->setPos(0, top);
+
+    // Push buttons in each state, then icon and text side by side and stacked.
+    caption(panel, 18, 0, L"Push buttons: normal, hover, pressed, focused, disabled; icon and text");
+    for (int state = 0; state < 5; ++state) {
+        auto* button = new LxPushButton(panel);
+        button->setTextOnly();
+        button->setText(kStateNames[state]);
+        button->textItem()->setFont(LxFont(L"Microsoft YaHei", 12, 0, kWhite));
+        button->setPos(20 + state * 70, 26);
+        showState(button, state);
+    }
+    auto* sideBySide = new LxPushButton(panel);
+    sideBySide->setIcon(L"lxgui:icon.png");
+    sideBySide->setText(L"\x5b89\x88c5");  // install
+    sideBySide->textItem()->setFont(LxFont(L"Microsoft YaHei", 12, 0, kWhite));
+    sideBySide->setContentSpacing(6, 4, 8);
+    sideBySide->adjustSizeToContent();
+    sideBySide->setPos(380, 26);
+    auto* stacked = new LxPushButton(panel);
+    stacked->setOrientation(false);
+    stacked->setIcon(L"lxgui:icon.png");
+    stacked->setText(L"\x6587\x4ef6");  // files
+    stacked->textItem()->setFont(LxFont(L"Microsoft YaHei", 12, 0, kWhite));
+    stacked->setContentSpacing(3, 1, 0);
+    stacked->adjustSizeToContent();
+    stacked->setPos(480, 18);
+
+    // Check boxes, unchecked and checked, in each state.
+    caption(panel, 18, 60, L"Check boxes: unchecked and checked in each state");
+    for (int checked = 0; checked < 2; ++checked)
+        for (int state = 0; state < 5; ++state) {
+            auto* box = new LxCheckBox(panel);
+            box->setChecked(checked != 0);
+            box->textItem()->setFont(LxFont(L"Microsoft YaHei", 12, 0, kText));
+            box->setText(kStateNames[state]);
+            box->setPos(20 + state * 80, 86 + checked * 24);
+            showState(box, state);
+        }
+
+    // Labels, image widgets in each state and progress bars.
+    caption(panel, 18, 140, L"Label, image widgets in each state, progress bars at 0, 50 and 100 %");
+    auto* label = caption(panel, 20, 166, L"\x6807\x7b7e Label");
+    label->textItem()->setColor({66, 147, 210, 255});
+    for (int state = 0; state < 5; ++state) {
+        auto* image = new LxImageWidget(panel);
+        image->setImage(L"lxgui:icon_notice.png");
+        image->setPos(110 + state * 30, 164);
+        showState(image, state);
+    }
+    const double values[] = {0.0, 0.5, 1.0};
+    for (int i = 0; i < 3; ++i) {
+        auto* bar = new LxProgressBar(panel);
+        bar->setBarImage(L"lxgui:btn_4word_pushed.png");
+        bar->barItem()->setPos(2, 1);  // inside the frame
+        bar->setValue(values[i]);
+        bar->setPos(260 + i * 124, 164);
+    }
+
+    // Live widgets for --show: a button, a check box and a draggable button (hand cursor).
+    caption(panel, 18, 196, L"Live: click, toggle, drag");
+    auto* live = new LxPushButton(panel);
+    live->setTextOnly();
+    live->setText(L"\x786e\x5b9a");  // OK
+    live->textItem()->setFont(LxFont(L"Microsoft YaHei", 12, 0, kWhite));
+    live->setObjectName(L"liveButton");
+    live->setPos(200, 198);
+    live->eventSignalDispatch()->connect(LxMouseClickedEvent::staticClassInfo(), reporter(), &GalleryReporter::clicked);
+    auto* liveBox = new LxCheckBox(panel);
+    liveBox->textItem()->setFont(LxFont(L"Microsoft YaHei", 12, 0, kText));
+    liveBox->setText(L"\x5f00\x673a\x542f\x52a8");  // start with the system
+    liveBox->setObjectName(L"liveCheckBox");
+    liveBox->setPos(280, 200);
+    liveBox->eventSignalDispatch()->connect(LxCheckBoxEvent::staticClassInfo(), reporter(), &GalleryReporter::toggled);
+    auto* drag = new LxPushButton(panel);
+    drag->setTextOnly();
+    drag->setText(L"\x62d6\x52a8");  // drag
+    drag->textItem()->setFont(LxFont(L"Microsoft YaHei", 12, 0, kWhite));
+    drag->setObjectName(L"liveDrag");
+    drag->setFlag(LxGraphicsItem::ItemIsMovable);
+    drag->setPos(400, 198);
+}

@@ -1,0 +1,11 @@
+#pragma once
+// The gallery's widget rows: push buttons, check boxes, image widgets and progress bars in every
+// state, a label, and live widgets for --show (a button and a check box that print what the user
+// did, "clicked <text>" and "checked <0|1>", and a draggable button).
+
+class LxGraphicsItem;
+
+constexpr int kGalleryWidgetsHeight = 230;
+
+// Adds the rows to root, starting at top.
+void buildGalleryWidgets(LxGraphicsItem* root, double top);
