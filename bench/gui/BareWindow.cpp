@@ -1,4 +1,4 @@
-// The least a program does to show one layered window of the gallery's size (640 x 420), titled
+// The least a program does to show one layered window of the gallery's size (640 x 650), titled
 // "benchbare", painted once with UpdateLayeredWindow; Escape or closing ends it.
 #include <windows.h>
 
@@ -23,7 +23,7 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
 {
-    const int width = 640, height = 420;
+    const int width = 640, height = 650;
     WNDCLASSW wc = {};
     wc.lpfnWndProc = windowProc;
     wc.hInstance = instance;

@@ -6,6 +6,7 @@
 #include "LxContainers.h"
 #include "LxWidgetItem.h"
 
+class LxGraphicsFrameItem;
 class LxGraphicsPixmapItem;
 
 class LxImageWidget : public LxWidgetItem {
@@ -24,5 +25,4 @@ private:
 };
 
 // The edit field's state images and nine-patch margins on a widget's background frame.
-class LxGraphicsFrameItem;
 void lxSetEditFrameImages(LxGraphicsFrameItem* frame, int margin);

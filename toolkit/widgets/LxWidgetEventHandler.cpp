@@ -92,8 +92,8 @@ void LxWidgetEventHandler::hoverLeave(LxHoverEvent* event)
     LxDefaultItemEventHandler::hoverLeave(event);
     if (LxGraphicsFrameItem* frame = stateItem())
         frame->setHover(false);
-    if (showsHandCursor())
-        restoreCursor();
+    // Whatever became of the widget's flags since the enter, a saved cursor goes back.
+    restoreCursor();
     event->accept();
 }
 

@@ -232,6 +232,13 @@ TEST_F(WidgetTest, DraggableWidgetShowsTheHandCursorAndGivesTheOldOneBack)
     mouse<LxMouseMoveEvent>(150, 150, 0);
     EXPECT_EQ(cursors->current()->shape(), 4);
 
+    // No longer draggable by the time the pointer leaves: the hand goes all the same.
+    mouse<LxMouseMoveEvent>(210, 40, 0);
+    draggable->setFlag(LxGraphicsItem::ItemIsMovable, false);
+    mouse<LxMouseMoveEvent>(150, 150, 0);
+    EXPECT_EQ(cursors->current()->shape(), 4);
+    draggable->setFlag(LxGraphicsItem::ItemIsMovable);
+
     // A draggable widget deleted under the pointer gives the cursor back too.
     mouse<LxMouseMoveEvent>(210, 40, 0);
     EXPECT_EQ(cursors->current()->shape(), 13);
