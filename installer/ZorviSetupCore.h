@@ -22,6 +22,10 @@ public:
     ZorviSetupCore(const ZorviSetupCore&) = delete;
     ZorviSetupCore& operator=(const ZorviSetupCore&) = delete;
 
+    // Stops the check task, then the extraction task, each waiting for its thread without limit.
+    // Afterwards neither reports to the sink any more until it is started again.
+    void stopTasks();
+
     ISetupCheckTask& checkTask();
     ISetupDecompressTask& decompressTask();
 
