@@ -4,7 +4,65 @@
 # packed; ZORVI_PAYLOAD_DIR packs a given tree instead and ZORVI_PAYLOAD_ARCHIVE embeds a ready .7z.
 set(ZORVI_PAYLOAD_DIR "" CACHE PATH "Folder with InstallDir and AppData to pack instead of the sample client")
 set(ZORVI_PAYLOAD_ARCHIVE "" CACHE FILEPATH "Ready 7z archive to embed instead of packing one")
+set(ZORVI_CLIENT_VERSION "" CACHE STRING
+  "Version of the packed client, the name of its version folder below InstallDir (derived from the payload when empty)")
 find_program(ZORVI_7ZZ 7zz REQUIRED)
+
+# ZORVI_PACKED_VERSION: the version of the client that this build packs, which is the name of the
+# client's version folder directly below InstallDir (a dotted number such as 8.7.0.1). Both
+# programs take it from the generated header of common/. It is the one folder of that form in the
+# payload; ZORVI_CLIENT_VERSION chooses among several and must name one that the payload holds.
+set(_zorvi_version_form "^[0-9]+(\\.[0-9]+)+$")
+set(_zorvi_found_versions)
+if(ZORVI_PAYLOAD_ARCHIVE)
+  set(_zorvi_payload_name ${ZORVI_PAYLOAD_ARCHIVE})
+  execute_process(COMMAND ${ZORVI_7ZZ} l -ba -slt ${ZORVI_PAYLOAD_ARCHIVE}
+    OUTPUT_VARIABLE _zorvi_listing RESULT_VARIABLE _zorvi_listed ERROR_QUIET)
+  if(NOT _zorvi_listed EQUAL 0)
+    message(FATAL_ERROR "ZORVI_PAYLOAD_ARCHIVE: ${ZORVI_PAYLOAD_ARCHIVE} cannot be listed as a 7z archive")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ZORVI_PAYLOAD_ARCHIVE})
+  # Items of the version folder are listed as "Path = InstallDir/<version>/...".
+  string(REPLACE "\\" "/" _zorvi_listing "\n${_zorvi_listing}")
+  string(REGEX MATCHALL "\nPath = InstallDir/[0-9.]+[/\r\n]" _zorvi_paths "${_zorvi_listing}")
+  foreach(_zorvi_path IN LISTS _zorvi_paths)
+    string(REGEX REPLACE "^\nPath = InstallDir/([0-9.]+).$" "\\1" _zorvi_path "${_zorvi_path}")
+    list(APPEND _zorvi_found_versions ${_zorvi_path})
+  endforeach()
+else()
+  if(ZORVI_PAYLOAD_DIR)
+    set(_zorvi_payload_name ${ZORVI_PAYLOAD_DIR})
+  else()
+    set(_zorvi_payload_name ${CMAKE_SOURCE_DIR}/sample/payload)
+  endif()
+  # A version folder renamed or added later makes the build configure again.
+  file(GLOB _zorvi_children LIST_DIRECTORIES true CONFIGURE_DEPENDS ${_zorvi_payload_name}/InstallDir/*)
+  foreach(_zorvi_child IN LISTS _zorvi_children)
+    if(IS_DIRECTORY ${_zorvi_child})
+      get_filename_component(_zorvi_child ${_zorvi_child} NAME)
+      list(APPEND _zorvi_found_versions ${_zorvi_child})
+    endif()
+  endforeach()
+endif()
+list(FILTER _zorvi_found_versions INCLUDE REGEX "${_zorvi_version_form}")
+list(REMOVE_DUPLICATES _zorvi_found_versions)
+if(ZORVI_CLIENT_VERSION)
+  if(NOT ZORVI_CLIENT_VERSION MATCHES "${_zorvi_version_form}")
+    message(FATAL_ERROR "ZORVI_CLIENT_VERSION: \"${ZORVI_CLIENT_VERSION}\" is not a version such as 8.7.0.1")
+  endif()
+  if(NOT ZORVI_CLIENT_VERSION IN_LIST _zorvi_found_versions)
+    message(FATAL_ERROR "ZORVI_CLIENT_VERSION: the payload ${_zorvi_payload_name} has no folder InstallDir/${ZORVI_CLIENT_VERSION}")
+  endif()
+  set(ZORVI_PACKED_VERSION ${ZORVI_CLIENT_VERSION})
+else()
+  list(LENGTH _zorvi_found_versions _zorvi_count)
+  if(NOT _zorvi_count EQUAL 1)
+    message(FATAL_ERROR "The payload ${_zorvi_payload_name} holds ${_zorvi_count} version folders below InstallDir "
+      "(${_zorvi_found_versions}): name the client's one with -DZORVI_CLIENT_VERSION=<version>")
+  endif()
+  set(ZORVI_PACKED_VERSION ${_zorvi_found_versions})
+endif()
+message(STATUS "Packed client version: ${ZORVI_PACKED_VERSION}")
 
 function(zorvi_payload out_var digest_var)
   set(archive ${CMAKE_BINARY_DIR}/payload/zorvi.7z)
@@ -31,7 +89,7 @@ function(zorvi_payload out_var digest_var)
       list(APPEND program_deps ${target})
     endforeach()
     set(icon_script ${CMAKE_SOURCE_DIR}/scripts/make-placeholder-icon.py)
-    set(images ${stage}/InstallDir/8.7.0.1/image)
+    set(images ${stage}/InstallDir/${ZORVI_PACKED_VERSION}/image)
     add_custom_command(OUTPUT ${archive}
       COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
       COMMAND ${CMAKE_COMMAND} -E copy_directory ${sample} ${stage}

@@ -4,7 +4,7 @@
 // The client is "Zorvi.exe" started from <install path>Zorvi.exe (names and paths compared canonical
 // and without regard to letter case, as the file system compares them); it is asked
 // to quit with WM_APP + 601 on its main window and terminated right after if it is still there.
-// Programs whose executable lies directly in the version folder <install path>8.7.0.1\ are
+// Programs whose executable lies directly in the version folder <install path><client version>\ are
 // terminated outright. Failures are logged and skipped; nothing is reported to the caller.
 
 #include <windows.h>

@@ -16,6 +16,9 @@ ZorviSetupControl::ZorviSetupControl()
 
 ZorviSetupControl::~ZorviSetupControl()
 {
+    // The task threads report to this controller, which calls on into the core and the bridge:
+    // they are stopped before either is destroyed.
+    m_core->stopTasks();
     m_core.reset();
     ZorviSetupUI::destroy();
     m_ui = nullptr;

@@ -16,12 +16,17 @@ ZorviSetupCore::ZorviSetupCore(ISetupControlSink* sink)
 
 ZorviSetupCore::~ZorviSetupCore()
 {
-    m_checker->stop();
+    stopTasks();
     m_checker.reset();
-    m_decompressor->stop();
     m_decompressor.reset();
     // The thread logs to the process-wide log, which must outlive it.
     waitInstallCrt(2000);
+}
+
+void ZorviSetupCore::stopTasks()
+{
+    m_checker->stop();
+    m_decompressor->stop();
 }
 
 ISetupCheckTask& ZorviSetupCore::checkTask()

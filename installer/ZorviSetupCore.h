@@ -22,6 +22,10 @@ public:
     ZorviSetupCore(const ZorviSetupCore&) = delete;
     ZorviSetupCore& operator=(const ZorviSetupCore&) = delete;
 
+    // Stops the check task, then the extraction task, each waiting for its thread without limit.
+    // Afterwards neither reports to the sink any more until it is started again.
+    void stopTasks();
+
     ISetupCheckTask& checkTask();
     ISetupDecompressTask& decompressTask();
 
@@ -39,7 +43,8 @@ public:
     void waitInstallCrt(DWORD timeoutMs);
 
     // ---- Post-install actions --------------------------------------------------------------
-    // All paths below are built from the install path P and the version folder V = P + "8.7.0.1".
+    // All paths below are built from the install path P and the version folder V = P + the packed
+    // client's version (kClientVersionFolder).
     // Every operation that uses P needs it absolute (drive or UNC): without that it logs and does
     // nothing, so that no helper program is looked up relative to the current folder.
     static constexpr const wchar_t* kVersionFolder = kClientVersionFolder;

@@ -7,13 +7,15 @@
 
 #include <string>
 
+#include "ClientVersion.h"
 #include "UninstallInterfaces.h"
 #include "WorkerThread.h"
 
 class ZorviFileCleaner final : public CWorkerThread {
 public:
-    // The client version folder below the install folder that holds the client's tools.
-    static constexpr const wchar_t* kClientVersion = L"8.4.0.4";
+    // The client version folder below the install folder that holds the client's tools: the one
+    // that the installer of this build creates.
+    static constexpr const wchar_t* kClientVersion = kClientVersionFolder;
     // The total reported with every progress step, whatever the number of files.
     static constexpr int kProgressTotal = 200;
 

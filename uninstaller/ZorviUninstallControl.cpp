@@ -8,14 +8,19 @@
 #include "ZorviUninstallCore.h"
 #include "ZorviUninstallUI.h"
 
-ZorviUninstallControl::ZorviUninstallControl()
-    : m_core(std::make_unique<ZorviUninstallCore>(this)), m_ui(std::make_unique<ZorviUninstallUI>())
+ZorviUninstallControl::ZorviUninstallControl() : ZorviUninstallControl(std::make_unique<ZorviUninstallUI>()) {}
+
+ZorviUninstallControl::ZorviUninstallControl(std::unique_ptr<IUninstallUI> ui)
+    : m_core(std::make_unique<ZorviUninstallCore>(this)), m_ui(std::move(ui))
 {
     m_ui->setControl(this);
 }
 
 ZorviUninstallControl::~ZorviUninstallControl()
 {
+    // The task threads call back into this controller, and through it into the core and the
+    // bridge: none of them may be touched by a thread once its destruction has begun.
+    m_core->stopTasks();
     m_core.reset();
     m_ui.reset();
 }

@@ -10,12 +10,18 @@
 #include "UninstallInterfaces.h"
 
 class ZorviUninstallCore;
-class ZorviUninstallUI;
 
 class ZorviUninstallControl final : public IUninstallControl, public IUninstallControlSink {
 public:
+    // Drives the uninstaller windows through a ZorviUninstallUI.
     ZorviUninstallControl();
-    ~ZorviUninstallControl() override;  // waits for the check pass and the file cleaner without limit
+    // Drives them through the given bridge, which it owns.
+    explicit ZorviUninstallControl(std::unique_ptr<IUninstallUI> ui);
+    // First waits, without limit, for the check pass and the file cleaner, which report into the
+    // core and the bridge; only then are those destroyed. So a delete run ends the same way
+    // whether or not a progress window kept the message loop running: the cleaning, the registry
+    // and shortcut removal and the finish report are complete when this returns.
+    ~ZorviUninstallControl() override;
     ZorviUninstallControl(const ZorviUninstallControl&) = delete;
     ZorviUninstallControl& operator=(const ZorviUninstallControl&) = delete;
 
@@ -46,5 +52,5 @@ private:
     bool _setDeletePath(const std::wstring& path);
 
     std::unique_ptr<ZorviUninstallCore> m_core;
-    std::unique_ptr<ZorviUninstallUI> m_ui;
+    std::unique_ptr<IUninstallUI> m_ui;
 };

@@ -46,10 +46,13 @@ ZorviUninstallCore::ZorviUninstallCore(IUninstallControlSink* sink)
 
 ZorviUninstallCore::~ZorviUninstallCore()
 {
+    stopTasks();
+}
+
+void ZorviUninstallCore::stopTasks()
+{
     m_checker->stop();
-    m_checker.reset();
     m_cleaner->stop();
-    m_cleaner.reset();
 }
 
 void ZorviUninstallCore::setPath(const std::wstring& path)

@@ -14,7 +14,7 @@ class ZorviFileCleaner;
 class ZorviUninstallCore {
 public:
     explicit ZorviUninstallCore(IUninstallControlSink* sink);
-    ~ZorviUninstallCore();  // stops the check task, then the file cleaner, each without time limit
+    ~ZorviUninstallCore();  // stopTasks()
     ZorviUninstallCore(const ZorviUninstallCore&) = delete;
     ZorviUninstallCore& operator=(const ZorviUninstallCore&) = delete;
 
@@ -24,6 +24,11 @@ public:
     // Silent: neither task reports anything from now on (so no registry or shortcut removal).
     void setSilent(bool silent);
     bool silent() const { return m_silent; }
+
+    // Stops the check task, then the file cleaner, each waiting for its thread without time limit
+    // (a started cleaning always runs to its end). Afterwards no task thread runs and nothing more
+    // reaches the sink; the tasks stay as they are otherwise.
+    void stopTasks();
 
     // A new client-check pass for the install folder on its own thread.
     void startCheck();

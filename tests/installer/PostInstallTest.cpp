@@ -194,7 +194,7 @@ TEST_F(PostInstall, RegistryValuesAreStoredAsTerminatedStrings)
         {ZorviSetupCore::kUninstallKey, L"UninstallString", m_p + L"Uninstall.exe"},
         {ZorviSetupCore::kUninstallKey, L"DisplayName", L"Zorvi8"},
         {ZorviSetupCore::kUninstallKey, L"Publisher", L"Tenvale游戏网"},
-        {ZorviSetupCore::kUninstallKey, L"DisplayVersion", L"8.7.0.1"},
+        {ZorviSetupCore::kUninstallKey, L"DisplayVersion", ZorviSetupCore::kVersionFolder},
     };
     ASSERT_EQ(m_p.back(), L'\\');
     for (const Row& row : rows) {
@@ -342,6 +342,7 @@ TEST_F(PostInstall, HelperProgramsRunWithTheirCommandLinesAndTheWizardIsAwaited)
     EXPECT_TRUE(record.waitFor(L"end", L"zorviwizard.exe", 0)) << "zorviwizard.exe was not waited for";
 
     const std::wstring inherited = currentFolder();
+    const std::wstring version = ZorviSetupCore::kVersionFolder;
     struct Row {
         const wchar_t* program;
         std::wstring commandLine;
@@ -350,7 +351,7 @@ TEST_F(PostInstall, HelperProgramsRunWithTheirCommandLinesAndTheWizardIsAwaited)
     // A program started by application name alone gets that name as its command line.
     const Row rows[] = {
         {L"zorviwizard.exe", m_p + L"zorviwizard.exe", inherited},
-        {L"installstat.exe", L"\"" + m_v + L"\\installstat.exe\" \"\"|8.7.0.1|1|i|\"\"", m_p},
+        {L"installstat.exe", L"\"" + m_v + L"\\installstat.exe\" \"\"|" + version + L"|1|i|\"\"", m_p},
         {L"zorvirun.exe", L"\"" + m_v + L"\\zorvirun.exe\" \"-reg\"", m_p},
         {L"zorvidesktopshortcut_x86.exe", m_v + L"\\zorvidesktopshortcut_x86.exe", inherited},
     };
@@ -378,7 +379,8 @@ TEST_F(PostInstall, HelperProgramsRunWithTheirCommandLinesAndTheWizardIsAwaited)
              std::wstring(L"] ZorviSetupCore::_do3XUpdate begin.\r\n"),
              std::wstring(L"] ZorviSetupCore::_do3XUpdate, wait finish.\r\n"),
              std::wstring(L"] ZorviSetupCore::_do3XUpdate finish.\r\n"),
-             L"] ZorviSetupCore::runInstallstat, run " + m_v + L"\\installstat.exe parameter is \"|8.7.0.1|1|i|\".\r\n",
+             L"] ZorviSetupCore::runInstallstat, run " + m_v + L"\\installstat.exe parameter is \"|" + version +
+                 L"|1|i|\".\r\n",
              L"] ZorviSetupCore::runZorviRun, run " + m_v + L"\\zorvirun.exe parameter is -reg.\r\n"})
         EXPECT_TRUE(contains(log, text)) << testing::PrintToString(text) << "\n" << testing::PrintToString(log);
     EXPECT_FALSE(contains(log, L"_runLiveShow, CreateProcess fail"));
@@ -386,9 +388,9 @@ TEST_F(PostInstall, HelperProgramsRunWithTheirCommandLinesAndTheWizardIsAwaited)
 
 TEST_F(PostInstall, MissingHelpersAreSkippedAndLogged)
 {
-    for (const wchar_t* name : {L"zorviwizard.exe", L"8.7.0.1\\installstat.exe", L"8.7.0.1\\zorvirun.exe",
-                                L"8.7.0.1\\zorvidesktopshortcut_x86.exe"})
-        ASSERT_TRUE(DeleteFileW((m_p + name).c_str()));
+    for (const std::wstring& name : {m_p + L"zorviwizard.exe", m_v + L"\\installstat.exe", m_v + L"\\zorvirun.exe",
+                                     m_v + L"\\zorvidesktopshortcut_x86.exe"})
+        ASSERT_TRUE(DeleteFileW(name.c_str()));
     m_core.doAfterDecompress();
     const std::wstring log = newLog();
     EXPECT_TRUE(contains(log, L"] ZorviSetupCore::_do3XUpdate begin.\r\n"));

@@ -78,8 +78,9 @@ TEST_F(RunningClient, ClientOfAnotherFolderDoesNotStopTheInstall)
 
 TEST_F(RunningClient, VersionFolderProgramsEndBeforeExtractionSubfoldersStay)
 {
-    const std::wstring direct = m_install + L"8.7.0.1\\helper.exe";
-    const std::wstring nested = m_install + L"8.7.0.1\\plugins\\nested.exe";
+    const std::wstring version = m_install + ZorviClientShutdown::kVersionFolder + L"\\";
+    const std::wstring direct = version + L"helper.exe";
+    const std::wstring nested = version + L"plugins\\nested.exe";
     ASSERT_TRUE(test::copyStub(L"zorvirun.exe", direct));
     ASSERT_TRUE(test::copyStub(L"zorvirun.exe", nested));
     std::unique_ptr<RunningProgram> directRun, nestedRun;

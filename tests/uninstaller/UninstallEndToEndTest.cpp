@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "ClientVersion.h"
 #include "Paths.h"
+#include "StubPrograms.h"
 #include "UninstallFixture.h"
 
 namespace {
@@ -121,7 +123,7 @@ TEST(UninstallEndToEnd, DeleteRemovesFilesRegistryEntriesAndShortcuts)
     // The tools ran from the version folder with the uninstaller's folder as working folder.
     const std::vector<std::wstring> records = user.records();
     const std::vector<std::wstring> expected = {
-        L"installstat.exe\t\"|8.4.0.4|1|u|\"\t" + binFolderWithoutBackslash(),
+        L"installstat.exe\t\"|" + std::wstring(kClientVersionFolder) + L"|1|u|\"\t" + binFolderWithoutBackslash(),
         L"zorvirun.exe\t-unreg\t" + binFolderWithoutBackslash(),
     };
     EXPECT_EQ(records, expected);
@@ -131,8 +133,8 @@ TEST(UninstallEndToEnd, DeleteRemovesFilesRegistryEntriesAndShortcuts)
     EXPECT_NE(text.find(L"] delete file " + install.path() + L"zorvi.dat success\r\n"), std::wstring::npos)
         << testing::PrintToString(text);
     EXPECT_NE(text.find(L"] delete file " + install.path() + L"Uninstall.exe success\r\n"), std::wstring::npos);
-    EXPECT_NE(text.find(L"] ZorviFileCleaner::_startZorviRun, path is " + install.path() +
-                        L"8.4.0.4\\zorvirun.exe, parameter is -unreg\r\n"),
+    EXPECT_NE(text.find(L"] ZorviFileCleaner::_startZorviRun, path is " + install.path() + kClientVersionFolder +
+                        L"\\zorvirun.exe, parameter is -unreg\r\n"),
               std::wstring::npos);
 }
 
@@ -163,7 +165,7 @@ TEST(UninstallEndToEnd, InstallstatGetsTheProductNumber)
         ASSERT_TRUE(result.finished);
         const std::vector<std::wstring> records = user.records();
         ASSERT_EQ(records.size(), 2u) << testing::PrintToString(records);
-        EXPECT_EQ(records[0], L"installstat.exe\t\"|8.4.0.4|" + std::wstring(c.number) + L"|u|\"\t" +
+        EXPECT_EQ(records[0], L"installstat.exe\t\"|" + std::wstring(kClientVersionFolder) + L"|" + c.number + L"|u|\"\t" +
                                   binFolderWithoutBackslash());
     }
 }
@@ -174,9 +176,10 @@ TEST(UninstallEndToEnd, ClientOfTheInstallFolderIsTerminatedFirstAndVersionFolde
     FixtureInstallation install;
     RunningProgram client(install / L"Zorvi.exe");
     ASSERT_TRUE(client.waitForFile(install / L"Zorvi.exe.lock", 10000));
-    ASSERT_TRUE(CopyFileW(stubExe().c_str(), (install / L"8.4.0.4\\helper.exe").c_str(), FALSE));
-    RunningProgram helper(install / L"8.4.0.4\\helper.exe");
-    ASSERT_TRUE(helper.waitForFile(install / L"8.4.0.4\\helper.exe.lock", 10000));
+    const std::wstring version = install / kClientVersionFolder + L"\\";
+    ASSERT_TRUE(CopyFileW(stubExe().c_str(), (version + L"helper.exe").c_str(), FALSE));
+    RunningProgram helper(version + L"helper.exe");
+    ASSERT_TRUE(helper.waitForFile(version + L"helper.exe.lock", 10000));
     LogWatch log;
 
     const auto result = test::runProgram(uninstallExe(), L"-silencedelete -path " + quoted(install.folder()), 30000);
@@ -189,8 +192,8 @@ TEST(UninstallEndToEnd, ClientOfTheInstallFolderIsTerminatedFirstAndVersionFolde
     EXPECT_FALSE(test::fileExists(install / L"Zorvi.exe"));
 
     EXPECT_TRUE(helper.running());
-    EXPECT_TRUE(test::fileExists(install / L"8.4.0.4\\helper.exe.lock"));
-    EXPECT_NE(text.find(L"] delete file " + install.path() + L"8.4.0.4\\helper.exe.lock fail, last error is "),
+    EXPECT_TRUE(test::fileExists(version + L"helper.exe.lock"));
+    EXPECT_NE(text.find(L"] delete file " + version + L"helper.exe.lock fail, last error is "),
               std::wstring::npos);
     EXPECT_TRUE(test::folderExists(install.folder()));
     EXPECT_NE(text.find(L"] RemoveDirectory " + install.path() + L" fail, last error is "), std::wstring::npos);
@@ -238,7 +241,8 @@ namespace {
 
 using namespace uninstall_test;
 
-// The installer's silent run lays out the installation; the uninstaller removes all of it.
+// The installer's silent run lays out the installation; the uninstaller removes all of it, and
+// the client's tools that the installer placed in its version folder unregister the client.
 TEST(UninstallEndToEnd, InstallationMadeByTheInstallerIsRemoved)
 {
     UserStateGuard user;
@@ -255,10 +259,31 @@ TEST(UninstallEndToEnd, InstallationMadeByTheInstallerIsRemoved)
         if (test::fileExists(shortcut))
             created.push_back(shortcut);
     ASSERT_GE(created.size(), 4u) << "the installer's shortcuts land in the redirected user folders";
+    // The sample client's tools are stand-ins that record how they were started.
+    const std::wstring version = std::wstring(kClientVersionFolder);
+    const std::wstring tools = folder + L"\\" + version + L"\\";
+    bool standIns = true;
+    for (const wchar_t* tool : {L"installstat.exe", L"zorvirun.exe"}) {
+        const std::string installed = test::readFile(tools + tool);
+        ASSERT_FALSE(installed.empty()) << "the installer places the client's tools in " << testing::PrintToString(tools);
+        standIns = standIns && installed == test::readFile(test::stubFolder() + tool);
+    }
 
+    test::StubRecord record(root / L"uninstall-tools.txt");
     const auto removed = test::runProgram(uninstallExe(), L"-delete -path " + quoted(folder), 60000);
     ASSERT_TRUE(removed.finished);
     EXPECT_EQ(removed.exitCode, 0);
+    if (standIns) {
+        std::vector<std::wstring> started;
+        for (const test::StubLine& line : record.lines())
+            if (line.kind == L"start")
+                started.push_back(line.program + L" " + line.commandLine);
+        const std::vector<std::wstring> expected = {
+            L"installstat.exe \"|" + version + L"|1|u|\"",
+            L"zorvirun.exe -unreg",
+        };
+        EXPECT_EQ(started, expected) << "the uninstaller runs the tools of the folder the installer made";
+    }
     EXPECT_FALSE(test::folderExists(folder));
     EXPECT_FALSE(keyExists(kRegistryKey));
     EXPECT_FALSE(keyExists(kUninstallKey));

@@ -3,6 +3,7 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include "ClientVersion.h"
 #include "Paths.h"
 #include "ProcessList.h"
 #include "Text.h"
@@ -180,11 +181,14 @@ FixtureInstallation::FixtureInstallation()
 {
     CopyFileW(uninstallExe().c_str(), (path() + L"Uninstall.exe").c_str(), FALSE);
     copyStub(path() + L"Zorvi.exe");
-    SHCreateDirectory(nullptr, (path() + L"8.4.0.4\\image").c_str());
-    copyStub(path() + L"8.4.0.4\\zorvirun.exe");
-    copyStub(path() + L"8.4.0.4\\installstat.exe");
-    test::writeFile(path() + L"8.4.0.4\\image\\game.ico", "icon");
-    test::writeFile(path() + L"Launcher.xml", "<LauncherInfo><VersionInfo zorviPath=\"8.4.0.4\"/></LauncherInfo>");
+    const std::wstring version = path() + kClientVersionFolder + L"\\";
+    SHCreateDirectory(nullptr, (version + L"image").c_str());
+    copyStub(version + L"zorvirun.exe");
+    copyStub(version + L"installstat.exe");
+    test::writeFile(version + L"image\\game.ico", "icon");
+    test::writeFile(path() + L"Launcher.xml", "<LauncherInfo><VersionInfo zorviPath=\"" +
+                                                  wideToMultiByte(kClientVersionFolder, -1, CP_UTF8) +
+                                                  "\"/></LauncherInfo>");
     SHCreateDirectory(nullptr, (path() + L"res\\skin").c_str());
     test::writeFile(path() + L"res\\skin\\main.png", "png");
     test::writeFile(path() + L"zorvi.dat", "data");
@@ -218,7 +222,7 @@ void FixtureInstallation::registerWith(const UserStateGuard& user)
     setString(key.get(), L"DisplayName", L"Zorvi8");
     setString(key.get(), L"Publisher", L"Tenvale游戏网");
     setString(key.get(), L"URLInfoAbout", L"http://zorvi.example/");
-    setString(key.get(), L"DisplayVersion", L"8.7.0.1");
+    setString(key.get(), L"DisplayVersion", kClientVersionFolder);
     if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_ALL_ACCESS, key.put()) == ERROR_SUCCESS)
         setString(key.get(), L"Zorvi", path() + L"Zorvi.exe");
 

@@ -71,8 +71,8 @@ private:
 };
 
 // An installation laid out as the installer leaves it, in a fresh temp folder: Uninstall.exe (the
-// built one), the client Zorvi.exe and the tools zorvirun.exe and installstat.exe in the version
-// folder "8.4.0.4" (all copies of the stub), a few data files in subfolders; register() adds the
+// built one), the client Zorvi.exe and the tools zorvirun.exe and installstat.exe in the client's
+// version folder (kClientVersionFolder; all copies of the stub), a few data files in subfolders; register() adds the
 // registry values, the uninstall entry, the Run value and every shortcut the uninstaller removes.
 class FixtureInstallation {
 public:

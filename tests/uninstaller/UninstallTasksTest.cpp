@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ClientVersion.h"
 #include "Paths.h"
 #include "UninstallFixture.h"
 #include "ZorviFileCleaner.h"
@@ -56,8 +57,9 @@ TEST(FileCleaner, ReportsEveryStepAgainstTotal200AndTheFinish)
     cleaner.wait();
 
     ASSERT_EQ(sink.steps.size(), 6u);
-    const std::wstring names[] = {install / L"UnInstall.exe", install / L"8.4.0.4\\installstat.exe",
-                                  install / L"8.4.0.4\\zorvirun.exe"};
+    const std::wstring version = install / kClientVersionFolder;
+    const std::wstring names[] = {install / L"UnInstall.exe", version + L"\\installstat.exe",
+                                  version + L"\\zorvirun.exe"};
     for (size_t i = 0; i < sink.steps.size(); ++i) {
         SCOPED_TRACE(i);
         if (i < 3)

@@ -1,0 +1,110 @@
+// The uninstall controller in this process, with a recording bridge in place of the windows: its
+// teardown while the file cleaner is still reporting.
+
+#include <windows.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+
+#include <gtest/gtest.h>
+
+#include "UninstallFixture.h"
+#include "ZorviUninstallControl.h"
+#include "ZorviUninstallCore.h"
+
+namespace {
+
+using namespace uninstall_test;
+
+// What the bridge was asked to do, in order, kept by the test beyond the bridge's life, and the
+// moment from which the bridge lets progress reports through.
+struct BridgeCalls {
+    struct Call {
+        std::wstring name;
+        std::wstring corePath;  // the controller's core, read during the call
+    };
+    std::mutex lock;
+    std::vector<Call> calls;
+    UniqueHandle releaseProgress{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+
+    void add(const std::wstring& name, const std::wstring& corePath)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        calls.push_back({name, corePath});
+    }
+};
+
+// A bridge without windows that records every request. During each request it reads the
+// controller's core, as the controller's own reports do: a report reaching a core whose
+// destruction has begun would read a dead object. Progress reports wait until the test lets them
+// through, so that the cleaner reports while the controller is being torn down.
+class RecordingUI final : public IUninstallUI {
+public:
+    explicit RecordingUI(BridgeCalls& calls) : m_calls(calls) {}
+
+    void showPromptUI() override { record(L"showPromptUI"); }
+    void showClientRunning() override { record(L"showClientRunning"); }
+    void closePrompt() override { record(L"closePrompt"); }
+    void showMainUI() override { record(L"showMainUI"); }
+    void setProgress(const std::wstring&, int, int) override
+    {
+        WaitForSingleObject(m_calls.releaseProgress.get(), 30000);
+        record(L"setProgress");
+    }
+    void showCleanFinish() override { record(L"showCleanFinish"); }
+    void setControl(IUninstallControl* control) override { m_control = static_cast<ZorviUninstallControl*>(control); }
+
+private:
+    void record(const wchar_t* name) { m_calls.add(name, m_control->core().path()); }
+
+    BridgeCalls& m_calls;
+    ZorviUninstallControl* m_control = nullptr;
+};
+
+std::wstring quoted(const std::wstring& text)
+{
+    return L"\"" + text + L"\"";
+}
+
+TEST(UninstallControl, TeardownWaitsForTheCleanerWithTheCoreAndBridgeWhole)
+{
+    UserStateGuard user;
+    FixtureInstallation install;
+    install.registerWith(user);
+    BridgeCalls bridge;
+    size_t callsBeforeTeardown = 0;
+    {
+        ZorviUninstallControl control(std::make_unique<RecordingUI>(bridge));
+        // The delete model without a progress window: the message loop would not even start.
+        ASSERT_EQ(control.uninstall((L"-delete -path " + quoted(install.folder())).c_str()), UninstallModelDelete);
+        {
+            std::lock_guard<std::mutex> guard(bridge.lock);
+            callsBeforeTeardown = bridge.calls.size();
+        }
+        SetEvent(bridge.releaseProgress.get());
+    }  // torn down while the cleaner has all its reports still to make
+
+    std::vector<std::wstring> names;
+    for (const BridgeCalls::Call& call : bridge.calls) {
+        names.push_back(call.name);
+        EXPECT_EQ(call.corePath, install.path()) << testing::PrintToString(call.name);
+    }
+    EXPECT_EQ(callsBeforeTeardown, 1u);
+    ASSERT_GE(names.size(), 4u) << testing::PrintToString(names);
+    EXPECT_EQ(names.front(), L"showMainUI");
+    EXPECT_EQ(names.back(), L"showCleanFinish");
+    EXPECT_EQ(std::count(names.begin(), names.end(), L"showCleanFinish"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), L"setProgress"), static_cast<long>(names.size()) - 2);
+
+    // The whole delete run is complete once the controller is gone.
+    EXPECT_FALSE(test::folderExists(install.folder()));
+    EXPECT_FALSE(keyExists(kRegistryKey));
+    EXPECT_FALSE(keyExists(kUninstallKey));
+    EXPECT_FALSE(runValueExists());
+    for (const std::wstring& shortcut : FixtureInstallation::shortcutFiles(user))
+        EXPECT_FALSE(test::fileExists(shortcut)) << testing::PrintToString(shortcut);
+    EXPECT_EQ(user.records().size(), 2u) << "installstat.exe and zorvirun.exe ran";
+}
+
+} // namespace
