@@ -4,14 +4,8 @@
 # closes it with Escape (exit code 0).
 # usage: gallery-show.sh <lxgallery.exe>   (under the Wine prefix and display of scripts/test)
 set -u
-exe=$1
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
-out=$(mktemp)
-trap 'rm -f "$out"; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null' EXIT
-fail() { echo "FAIL: $*"; echo "--- program output:"; cat "$out"; exit 1; }
-
-"$root/scripts/wine-run" "$exe" --show >"$out" 2>&1 &
-pid=$!
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/gallery-driver.sh"
+gallery_start "$1"
 wid=$(timeout 60 xdotool search --sync --name '^lxgallery$' | head -1)
 [ -n "$wid" ] || fail "no lxgallery window appeared"
 eval "$(xdotool getwindowgeometry --shell "$wid")"
@@ -27,10 +21,5 @@ xdotool mousemove $((X + 290)) $((Y + 610)) click 1
 for _ in $(seq 100); do grep -q "checked 1" "$out" && break; sleep 0.1; done
 grep -q "checked 1" "$out" || fail "the click did not check the live check box"
 
-xdotool key Escape
-for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "Escape did not close the gallery"
-wait "$pid"; code=$?
-pid=
-[ "$code" = 0 ] || fail "exit code $code"
+gallery_close_with_escape
 echo "ok: clicked and checked by xdotool, closed by Escape"

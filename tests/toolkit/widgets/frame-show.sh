@@ -3,14 +3,8 @@
 # presses its close button, and closes the gallery with Escape (exit code 0).
 # usage: frame-show.sh <lxgallery.exe>   (under the Wine prefix and display of scripts/test)
 set -u
-exe=$1
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
-out=$(mktemp)
-trap 'rm -f "$out"; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null' EXIT
-fail() { echo "FAIL: $*"; echo "--- program output:"; cat "$out"; exit 1; }
-
-"$root/scripts/wine-run" "$exe" --show >"$out" 2>&1 &
-pid=$!
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/gallery-driver.sh"
+gallery_start "$1"
 wid=$(timeout 60 xdotool search --sync --name '^lxgallery frame$' | head -1)
 [ -n "$wid" ] || fail "no frame window appeared"
 sleep 1
@@ -37,11 +31,5 @@ xdotool search --name '^lxgallery frame$' >/dev/null 2>&1 && fail "the close but
 
 gid=$(xdotool search --name '^lxgallery$' | head -1)
 [ -n "$gid" ] || fail "the gallery window went with the frame window"
-xdotool windowfocus "$gid" 2>/dev/null
-xdotool key --window "$gid" Escape
-for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "Escape did not close the gallery"
-wait "$pid"; code=$?
-pid=
-[ "$code" = 0 ] || fail "exit code $code"
+gallery_close_with_escape "$gid"
 echo "ok: frame window dragged and closed by xdotool, gallery closed by Escape"

@@ -1,0 +1,30 @@
+# Sourced by the scripts that drive `lxgallery.exe --show` from outside with xdotool, under the
+# Wine prefix and display of scripts/test.
+# gallery_start EXE: starts the gallery in the background (pid, out: its output file).
+# fail MESSAGE: prints the message and the gallery's output, exits 1.
+# gallery_close_with_escape [WINDOW]: presses Escape (on WINDOW when given) and expects exit code 0.
+gallery_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+out=$(mktemp)
+pid=
+trap 'rm -f "$out"; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null' EXIT
+
+fail() { echo "FAIL: $*"; echo "--- program output:"; cat "$out"; exit 1; }
+
+gallery_start() {
+  "$gallery_root/scripts/wine-run" "$1" --show >"$out" 2>&1 &
+  pid=$!
+}
+
+gallery_close_with_escape() {
+  if [ -n "${1:-}" ]; then
+    xdotool windowfocus "$1" 2>/dev/null
+    xdotool key --window "$1" Escape
+  else
+    xdotool key Escape
+  fi
+  for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && fail "Escape did not close the gallery"
+  wait "$pid"; local code=$?
+  pid=
+  [ "$code" = 0 ] || fail "exit code $code"
+}
