@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "LxApplication.h"
+#include "LxFont.h"
 #include "SetupLog.h"
 #include "SystemLibrary.h"
 #include "ZorviSetupControl.h"
@@ -18,6 +19,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandTail, int)
     int exitCode = 0;
     {
         LxApplication app;
+        // The skin is drawn for this family; without it the toolkit keeps its own default.
+        LxFont::adoptDefaultFont(L"Microsoft YaHei", 12);
         ZorviSetupControl control;
         control.startSetup();
         exitCode = app.exec();

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "LxApplication.h"
+#include "LxFont.h"
 #include "SetupLog.h"
 #include "SystemLibrary.h"
 #include "ZorviUninstallControl.h"
@@ -17,6 +18,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandTail, int)
     int exitCode = 0;
     {
         LxApplication app;
+        // The skin is drawn for this family; without it the toolkit keeps its own default.
+        LxFont::adoptDefaultFont(L"Microsoft YaHei", 12);
         ZorviUninstallControl control;
         control.uninstall();
         exitCode = app.exec();
