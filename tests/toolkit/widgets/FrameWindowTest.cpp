@@ -253,7 +253,8 @@ TEST_F(FrameWindowTest, TheBorderAndTheLargerCornerResize)
     EXPECT_EQ(hitTest(2, 2), HTTOPLEFT);
 
     // (A SendInput drag on the border does not come back from Wine's size loop under Xvfb; the
-    // size change itself is made through the window rectangle.)
+    // size change itself is made through the window rectangle here, and by xdotool from outside
+    // in frame-show.sh.)
     frame->setWindowGeometry(100, 100, 350, 200);
     pumpFor(200);
     EXPECT_EQ(windowRectOf(hwnd()), (LxRect{100, 100, 449, 299}));
@@ -292,6 +293,10 @@ TEST_F(FrameWindowTest, ShadowFallsOffOutwardsAndCornersAreRounded)
         previous = alpha;
     }
     EXPECT_LT(alphaAt(*frame, 0, 100), alphaAt(*frame, 6, 100));
+    // Even where the shadow has faded out, the resize border keeps alpha 1: a layered window's
+    // fully transparent pixels let the pointer through to the window beneath.
+    for (const POINT p : {POINT{0, 100}, POINT{299, 0}, POINT{150, 199}, POINT{299, 199}})
+        EXPECT_GE(alphaAt(*frame, p.x, p.y), 1u) << p.x << "," << p.y;
     EXPECT_GT(alphaAt(*frame, 6, 100), 0u);
     // The content's rounded corner lets the shadow through (no content pixel), the middle is opaque.
     EXPECT_LT(alphaAt(*frame, 8, 8), 200u);
