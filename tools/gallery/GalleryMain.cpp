@@ -4,14 +4,18 @@
 //                                       (hover and press), a click prints "clicked <name>" on
 //                                       standard output, Escape closes the window and ends (0);
 //                                       beside it a frame window with a title bar ("lxgallery frame",
-//                                       300 x 200 at the screen's top-left) to drag, resize and close
+//                                       300 x 200 at the screen's top-left) to drag, resize and close,
+//                                       and a scroll page ("lxgallery scroll", at the right) with a
+//                                       long document to scroll by wheel, track and thumb
 #include <windows.h>
 #include <shellapi.h>
 
 #include <cstdio>
 #include <cwchar>
+#include <memory>
 
 #include "GalleryScene.h"
+#include "GalleryScroll.h"
 #include "LxApplication.h"
 #include "LxDefaultEventHandlers.h"
 #include "LxFrameWindow.h"
@@ -88,6 +92,7 @@ int show()
     frame.setCenterOnShow(false);
     frame.setWindowGeometry(0, 0, 300, 200);
     new LxTitleBar(&frame);
+    const std::unique_ptr<LxFrameWindow> scrollPage(buildGalleryScrollPage());
 
     LxGraphicsView view(&scene);
     auto* handler = new LxDefaultViewEventHandler();
@@ -97,9 +102,10 @@ int show()
         static_cast<LxNcHitTestEvent*>(event)->result = HTCLIENT;
         event->accept();
     });
-    handler->setFilter(LxKeyDownEvent::staticClassInfo(), [&frame](LxGraphicsView* owner, LxEvent* event) {
+    handler->setFilter(LxKeyDownEvent::staticClassInfo(), [&frame, &scrollPage](LxGraphicsView* owner, LxEvent* event) {
         if (static_cast<LxKeyEvent*>(event)->virtualKey == VK_ESCAPE) {
             frame.close();
+            scrollPage->close();
             // The view made its window itself: it is an LxWindow.
             if (LxViewWindow* window = owner->window())
                 static_cast<LxWindow*>(window)->close();
@@ -115,6 +121,7 @@ int show()
     window->setTitle(L"lxgallery");
     window->centerWindow();
     frame.showWindow(SW_SHOWNOACTIVATE);
+    scrollPage->showWindow(SW_SHOWNOACTIVATE);
     SetForegroundWindow(window->hwnd());
     SetFocus(window->hwnd());
     return LxApplication::instance()->exec();

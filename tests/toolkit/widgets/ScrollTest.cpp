@@ -305,3 +305,24 @@ TEST_F(ScrollTest, DraggingTheThumbByHalfTheTrackMovesHalfTheWay)
     loose.scrollBy(-0.2);
     EXPECT_EQ(loose.value(), 1.0);
 }
+
+TEST_F(ScrollTest, AWheelStepRepaintsOnlyTheScrollArea)
+{
+    // Content five times as high as the area: moving it must not repaint what lies outside.
+    makeArea(280, 1000);
+    content->setFlag(LxGraphicsItem::ItemClipsToShape);
+    clickAt(kAreaX + 100, kAreaY + 100);
+    scene->processUpdates();
+    window.invalidated.clear();
+
+    wheel(-1);
+    EXPECT_DOUBLE_EQ(content->y(), -80);
+    scene->processUpdates();
+    ASSERT_EQ(window.invalidated.size(), 1u);
+    const LxRect repainted = window.invalidated[0];
+    const LxRect areaRect = LxRectF{kAreaX, kAreaY, 300, 200}.toAlignedRect();
+    EXPECT_EQ(repainted.united(areaRect), areaRect) << repainted.left << "," << repainted.top << " "
+                                                    << repainted.right << "," << repainted.bottom;
+    // The content got the visible part as its clip rectangle, in its own coordinates.
+    EXPECT_EQ(content->clipRect(), (LxRectF{0, 80, 300, 200}));
+}
