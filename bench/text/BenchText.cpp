@@ -2,7 +2,8 @@
 // piece drawn) against GDI+ measuring and drawing the same text into the same width with its own
 // line breaking (one measure, one draw). Both draw into an offscreen layer as high as the text.
 // usage: bench_text.exe <UTF-8 text file> [width]
-// Prints the times per pass and, last, "ratio=<ours / GDI+>".
+// Prints the times per pass, the cost of one wheel step of the text scrolled in a scroll area (and
+// what that step repaints) and, last, "ratio=<ours / GDI+>" of laying out and painting.
 
 #include <windows.h>
 
@@ -20,6 +21,7 @@
 #include "LxTextLayoutEngine.h"
 #include "Text.h"
 #include "UniqueResource.h"
+#include "WheelStep.h"
 
 namespace {
 
@@ -120,6 +122,7 @@ int wmain(int argc, wchar_t** argv)
     }
     std::printf("ours: layout %.2f ms, layout and paint %.2f ms\n", oursLayout, ours);
     std::printf("gdi+: measure %.2f ms, measure and draw %.2f ms\n", gdipMeasure, gdip);
+    benchWheelStep(whole, font, width);
     std::printf("ratio=%.2f\n", ours / gdip);
     return 0;
 }

@@ -97,21 +97,25 @@ int show()
     LxGraphicsView view(&scene);
     auto* handler = new LxDefaultViewEventHandler();
     view.setEventHandler(handler);
-    // The whole window is client area; Escape closes it.
+    // The whole window is client area.
     handler->setFilter(LxNcHitTestEvent::staticClassInfo(), [](LxGraphicsView*, LxEvent* event) {
         static_cast<LxNcHitTestEvent*>(event)->result = HTCLIENT;
         event->accept();
     });
-    handler->setFilter(LxKeyDownEvent::staticClassInfo(), [&frame, &scrollPage](LxGraphicsView* owner, LxEvent* event) {
+    // Escape on the gallery or on the scroll page closes every window, and so ends the loop.
+    const auto closeOnEscape = [&frame, &scrollPage, &view](LxGraphicsView*, LxEvent* event) {
         if (static_cast<LxKeyEvent*>(event)->virtualKey == VK_ESCAPE) {
             frame.close();
             scrollPage->close();
             // The view made its window itself: it is an LxWindow.
-            if (LxViewWindow* window = owner->window())
+            if (LxViewWindow* window = view.window())
                 static_cast<LxWindow*>(window)->close();
             event->accept();
         }
-    });
+    };
+    handler->setFilter(LxKeyDownEvent::staticClassInfo(), closeOnEscape);
+    if (LxViewEventHandler* pageHandler = scrollPage->view() ? scrollPage->view()->eventHandler() : nullptr)
+        pageHandler->setFilter(LxKeyDownEvent::staticClassInfo(), closeOnEscape);
     view.setSceneRect({0, 0, kGalleryWidth, kGalleryHeight});
     view.setViewportRect({0, 0, kGalleryWidth, kGalleryHeight});
     view.show(SW_SHOW, LxRect::fromSize(0, 0, kGalleryWidth, kGalleryHeight));
