@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
+#include <vector>
 
 #include "LxAnchors.h"
 #include "LxDefaultEventHandlers.h"
@@ -24,7 +24,9 @@ namespace {
 constexpr int kPageWidth = 523, kPageHeight = 342;
 constexpr double kAreaX = 30, kAreaY = 50, kAreaHeight = 200;
 constexpr double kLeftMargin = 12, kRightMargin = 10;
-constexpr int kSteps = 20;
+// Ten notches of 0.1 go from the start to the end; a round goes there and back.
+constexpr int kSteps = 10;
+constexpr int kRounds = 5;
 
 // Stands in for the native window: keeps the rectangle the view asks to repaint.
 class PageWindow : public LxViewWindow {
@@ -45,12 +47,12 @@ double now()
 }
 
 struct StepFigures {
-    double bestMs = 1e300;
-    double meanMs = 0.0;
+    double bestMs = 0.0;
+    double medianMs = 0.0;
     LxRect repainted;  // the union of every step's repaint
 };
 
-// Steps the wheel kSteps times towards the end and back, each step followed by the scene's
+// Steps the wheel from the start to the end and back, kRounds times, each step followed by the scene's
 // repaint step and the view drawing the repainted part into the page's pixels.
 StepFigures wheelSteps(LxGraphicsItem* content, double width)
 {
@@ -82,12 +84,12 @@ StepFigures wheelSteps(LxGraphicsItem* content, double width)
     }
     scene.processUpdates();
     StepFigures figures;
-    double total = 0.0;
-    for (int i = 0; i < 2 * kSteps; ++i) {
+    std::vector<double> times;
+    for (int i = 0; i < 2 * kSteps * kRounds; ++i) {
         window.invalidated = LxRect();
         const double start = now();
         LxMouseWheelEvent wheel;
-        wheel.delta = i < kSteps ? -120.0 : 120.0;  // towards the user first, then back
+        wheel.delta = i % (2 * kSteps) < kSteps ? -120.0 : 120.0;  // towards the user first, then back
         view.sendEvent(&wheel);
         scene.processUpdates();
         const LxRect pending = view.pendingUpdateRect();
@@ -97,11 +99,12 @@ StepFigures wheelSteps(LxGraphicsItem* content, double width)
                                                double(pending.height())});
         }
         const double ms = (now() - start) * 1000.0;
-        total += ms;
-        figures.bestMs = std::min(figures.bestMs, ms);
+        times.push_back(ms);
         figures.repainted = figures.repainted.isEmpty() ? window.invalidated : figures.repainted.united(window.invalidated);
     }
-    figures.meanMs = total / (2 * kSteps);
+    std::sort(times.begin(), times.end());
+    figures.bestMs = times.front();
+    figures.medianMs = times[times.size() / 2];
     view.setWindow(nullptr);
     delete page;
     return figures;
@@ -111,8 +114,8 @@ void report(const char* name, const StepFigures& f, double width)
 {
     const LxRect area = LxRectF{kAreaX, kAreaY, kLeftMargin + width + kRightMargin, kAreaHeight}.toAlignedRect();
     const bool inside = !f.repainted.isEmpty() && f.repainted.united(area) == area;
-    std::printf("wheel step, %s: mean %.2f ms, best %.2f ms; repainted (%d, %d)-(%d, %d) of the page %dx%d, %s\n", name,
-                f.meanMs, f.bestMs, f.repainted.left, f.repainted.top, f.repainted.right, f.repainted.bottom, kPageWidth,
+    std::printf("wheel step, %s: median %.2f ms, best %.2f ms; repainted (%d, %d)-(%d, %d) of the page %dx%d, %s\n", name,
+                f.medianMs, f.bestMs, f.repainted.left, f.repainted.top, f.repainted.right, f.repainted.bottom, kPageWidth,
                 kPageHeight, inside ? "inside the scroll area" : "OUTSIDE the scroll area");
 }
 

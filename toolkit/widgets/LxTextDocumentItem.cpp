@@ -54,13 +54,12 @@ void LxTextDocumentItem::paint(LxPainter* painter, const void*)
                                         [](const LxTextLayoutEngine::Line& line, double top) {
                                             return line.y + line.height <= top;
                                         });
-    for (auto line = first; line != m_lines.end() && line->y < visible.bottom(); ++line) {
-        for (int i = line->firstPiece; i < line->firstPiece + line->pieceCount; ++i) {
-            const LxTextLayoutEngine::Piece& piece = m_pieces[static_cast<std::size_t>(i)];
-            if (const LxCharFormat* format = m_document.charFormat(piece.format)) {
-                format->draw(*painter, piece.text, piece.rect);
-                ++m_painted;
-            }
-        }
+    auto last = first;
+    while (last != m_lines.end() && last->y < visible.bottom()) {
+        m_painted += last->pieceCount;
+        ++last;
     }
+    LxTextLayoutEngine::drawLines(*painter, m_document, m_lines, m_pieces,
+                                  static_cast<std::size_t>(first - m_lines.begin()),
+                                  static_cast<std::size_t>(last - m_lines.begin()));
 }
