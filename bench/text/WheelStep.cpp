@@ -8,6 +8,7 @@
 
 #include "LxAnchors.h"
 #include "LxDefaultEventHandlers.h"
+#include "LxGraphicsFrameItem.h"
 #include "LxGraphicsRectItem.h"
 #include "LxGraphicsScene.h"
 #include "LxGraphicsSimpleTextItem.h"
@@ -17,6 +18,7 @@
 #include "LxScrollArea.h"
 #include "LxScrollBar.h"
 #include "LxTextDocumentItem.h"
+#include "LxTimer.h"
 
 namespace {
 
@@ -54,8 +56,13 @@ struct StepFigures {
 
 // Steps the wheel from the start to the end and back, kRounds times, each step followed by the scene's
 // repaint step and the view drawing the repainted part into the page's pixels.
-StepFigures wheelSteps(LxGraphicsItem* content, double width)
+// With otherTimer, a long timer runs meanwhile, as a caret or an animation would: the timer service
+// then keeps its window while the scene's repaint timer stops and starts.
+StepFigures wheelSteps(LxGraphicsItem* content, double width, bool otherTimer)
 {
+    LxTimer other;
+    if (otherTimer)
+        other.start(1000000);
     LxGraphicsScene scene;
     scene.setEventHandler(new LxDefaultSceneEventHandler());
     LxGraphicsView view(&scene);
@@ -71,6 +78,7 @@ StepFigures wheelSteps(LxGraphicsItem* content, double width)
     scene.addItem(page);
     auto* area = new LxScrollArea(page);
     area->setGeometry(kAreaX, kAreaY, kLeftMargin + width + kRightMargin, kAreaHeight);
+    area->background()->setVisible(false);  // as on the licence page, inside its own frame
     area->setContent(content);
     lxAnchors(content)->setLeftMargin(kLeftMargin);
     lxAnchors(content)->setRightMargin(kRightMargin);
@@ -124,11 +132,14 @@ void report(const char* name, const StepFigures& f, double width)
 void benchWheelStep(const LxString& text, const LxFont& font, double width)
 {
     // The toolkit's document view: laid out once, each step draws the lines that show.
-    auto* document = new LxTextDocumentItem();
-    document->setFont(font);
-    document->setTextWidth(width);
-    document->setText(text);
-    report("document view", wheelSteps(document, width), width);
+    for (int otherTimer = 0; otherTimer < 2; ++otherTimer) {
+        auto* document = new LxTextDocumentItem();
+        document->setFont(font);
+        document->setTextWidth(width);
+        document->setText(text);
+        report(otherTimer ? "document view, another timer running" : "document view", wheelSteps(document, width, otherTimer != 0),
+               width);
+    }
 
     // One word-wrapped text item, as wide as the text and as high as GDI+ measures it: each
     // repaint draws the whole text through GDI+, clipped.
@@ -137,5 +148,5 @@ void benchWheelStep(const LxString& text, const LxFont& font, double width)
     simple->setText(text);
     simple->setRect({0, 0, width, LxFont::measureText(text, font, width).height});
     simple->setFlag(LxGraphicsItem::ItemClipsToShape);
-    report("word-wrapped text item", wheelSteps(simple, width), width);
+    report("word-wrapped text item", wheelSteps(simple, width, false), width);
 }
