@@ -207,38 +207,35 @@ void LxScrollArea::contentChanged()
 
 void LxScrollArea::scrollHorizontal(double fraction)
 {
-    LxGraphicsItem* item = content();
-    if (!item)
-        return;
-    const double margin = anchorMargins(item).left;
-    const double extent = contentExtent().width;
-    double x = margin;
-    if (width() < extent) {
-        if (width() < kEpsilon)
-            return;
-        x = margin + (width() - extent) * fraction;
-    }
-    m_updating = true;
-    item->setX(x);
-    updateVisibleRect();
-    m_updating = false;
+    scrollAlong(false, fraction);
 }
 
 void LxScrollArea::scrollVertical(double fraction)
 {
+    scrollAlong(true, fraction);
+}
+
+void LxScrollArea::scrollAlong(bool vertical, double fraction)
+{
     LxGraphicsItem* item = content();
     if (!item)
         return;
-    const double margin = anchorMargins(item).top;
-    const double extent = contentExtent().height;
-    double y = margin;
-    if (height() < extent) {
-        if (height() < kEpsilon)
+    const Margins m = anchorMargins(item);
+    const double margin = vertical ? m.top : m.left;
+    const LxSizeF extentSize = contentExtent();
+    const double extent = vertical ? extentSize.height : extentSize.width;
+    const double length = vertical ? height() : width();
+    double at = margin;
+    if (length < extent) {
+        if (length < kEpsilon)
             return;
-        y = margin + (height() - extent) * fraction;
+        at = margin + (length - extent) * fraction;
     }
     m_updating = true;
-    item->setY(y);
+    if (vertical)
+        item->setY(at);
+    else
+        item->setX(at);
     updateVisibleRect();
     m_updating = false;
 }

@@ -55,6 +55,8 @@ private:
     friend class ContentObserver;
     void contentChanged();
     void updateVisibleRect();
+    // Puts the content at the fraction of its travel along one axis; the other stays.
+    void scrollAlong(bool vertical, double fraction);
     LxScrollBar* makeBar(int orientation);
 
     LxWeakPtr<LxGraphicsItem> m_content;     // a child: deleted with the children
