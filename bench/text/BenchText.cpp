@@ -2,7 +2,10 @@
 // piece drawn) against GDI+ measuring and drawing the same text into the same width with its own
 // line breaking (one measure, one draw). Both draw into an offscreen layer as high as the text.
 // usage: bench_text.exe <UTF-8 text file> [width]
-// Prints the times per pass and, last, "ratio=<ours / GDI+>".
+// Prints the times per pass (ours with a fresh engine, whose every measure is new, and with one
+// engine that remembers its measures), the cost of one wheel step of the text scrolled in a scroll
+// area (and what that step repaints) and, last, "ratio=<ours / GDI+>" of laying out and painting
+// with the warm engine, after the same ratio for the fresh one.
 
 #include <windows.h>
 
@@ -20,6 +23,7 @@
 #include "LxTextLayoutEngine.h"
 #include "Text.h"
 #include "UniqueResource.h"
+#include "WheelStep.h"
 
 namespace {
 
@@ -104,8 +108,19 @@ int wmain(int argc, wchar_t** argv)
     const LxString whole(text.c_str(), text.size());
     // The contenders take turns, round after round, so that both meet the same load of a shared
     // machine; each keeps its best round.
-    double oursLayout = 1e300, ours = 1e300, gdipMeasure = 1e300, gdip = 1e300;
+    // Ours twice: a fresh engine each pass (every measure made anew, as for the first paint) and
+    // one engine throughout (the measures it remembers, as for every later paint).
+    double oursLayout = 1e300, ours = 1e300, coldLayout = 1e300, cold = 1e300, gdipMeasure = 1e300, gdip = 1e300;
     for (int round = 0; round < kRounds; ++round) {
+        coldLayout = std::min(coldLayout, timed([&] {
+                                  LxTextLayoutEngine fresh;
+                                  fresh.layout(doc, box, lines, pieces);
+                              }));
+        cold = std::min(cold, timed([&] {
+                            LxTextLayoutEngine fresh;
+                            LxPainter painter(layer);
+                            fresh.drawRuns(painter, doc, box);
+                        }));
         oursLayout = std::min(oursLayout, timed([&] { engine.layout(doc, box, lines, pieces); }));
         ours = std::min(ours, timed([&] {
                             LxPainter painter(layer);
@@ -118,8 +133,11 @@ int wmain(int argc, wchar_t** argv)
                             painter.drawText(LxRectF{0.0, 0.0, width, measured.height}, whole, font);
                         }));
     }
-    std::printf("ours: layout %.2f ms, layout and paint %.2f ms\n", oursLayout, ours);
+    std::printf("ours, fresh engine: layout %.2f ms, layout and paint %.2f ms\n", coldLayout, cold);
+    std::printf("ours, warm engine:  layout %.2f ms, layout and paint %.2f ms\n", oursLayout, ours);
     std::printf("gdi+: measure %.2f ms, measure and draw %.2f ms\n", gdipMeasure, gdip);
+    benchWheelStep(whole, font, width);
+    std::printf("fresh-engine ratio=%.2f\n", cold / gdip);
     std::printf("ratio=%.2f\n", ours / gdip);
     return 0;
 }

@@ -579,6 +579,16 @@ LxRectF LxGraphicsItem::sceneSubtreeRect() const
     return sceneTransform().mapRect(boundingRect().united(childrenBoundingRect()));
 }
 
+LxRectF LxGraphicsItem::clippedByAncestors(const LxRectF& sceneRect) const
+{
+    LxRectF rect = sceneRect;
+    for (const LxGraphicsItem* a = m_parent; a && !rect.isEmpty(); a = a->m_parent) {
+        if (a->testFlag(ItemClipsChildrenToShape) && !a->clipRegion())
+            rect = rect.intersected(a->mapToScene(a->clipRect()));
+    }
+    return rect;
+}
+
 void LxGraphicsItem::update(const LxRectF& rect)
 {
     if (!m_scene)
@@ -591,7 +601,7 @@ void LxGraphicsItem::update(const LxRectF& rect)
         m_scene->markItemDirty(this);
         return;
     }
-    m_scene->update(sceneTransform().mapRect(rect));
+    m_scene->update(clippedByAncestors(sceneTransform().mapRect(rect)));
 }
 
 void LxGraphicsItem::prepareGeometryChange()
@@ -599,7 +609,7 @@ void LxGraphicsItem::prepareGeometryChange()
     if (!m_scene || (m_state & GeometryAnnounced))
         return;
     m_state |= GeometryAnnounced;
-    m_scene->update(sceneSubtreeRect());
+    m_scene->update(clippedByAncestors(sceneSubtreeRect()));
     m_scene->prepareItemGeometryChange(this);
     update();
 }

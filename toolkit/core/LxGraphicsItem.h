@@ -200,6 +200,10 @@ public:
     void prepareGeometryChange();
     // The scene area of the item with its children (bounding rectangle and children rectangle).
     LxRectF sceneSubtreeRect() const;
+    // The part of a scene rectangle that can show this item: cut to the clip rectangle of every
+    // ancestor that clips its children (a clip region does not cut). Repaints of the item ask
+    // only for that part, so content scrolled inside a clipping item repaints just the clip.
+    LxRectF clippedByAncestors(const LxRectF& sceneRect) const;
 
 protected:
     void notifyObservers(int kind, const LxVariant& newValue, const LxVariant& oldValue);

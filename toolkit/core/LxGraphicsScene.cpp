@@ -452,7 +452,7 @@ void LxGraphicsScene::processUpdates()
     m_dirtyItems.clear();
     for (LxGraphicsItem* item : dirtyItems) {
         if (item->m_state & LxGraphicsItem::FullRepaint)
-            update(item->sceneSubtreeRect());
+            update(item->clippedByAncestors(item->sceneSubtreeRect()));
         item->m_state &= ~kRepaintBits;
     }
     if (m_flags & FullRepaintPending) {

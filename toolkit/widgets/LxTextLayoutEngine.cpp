@@ -1,8 +1,8 @@
 #include "LxTextLayoutEngine.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cwchar>
-#include <memory>
 
 #include "LxPainter.h"
 
@@ -16,6 +16,8 @@ constexpr double kCaretShift = 2.0;
 constexpr double kEndCaretShift = 3.0;
 // Single-line text has no right end.
 constexpr double kUnbounded = 1e9;
+// How many measured sizes the engine remembers before it starts afresh.
+constexpr std::size_t kRememberedMeasures = 8192;
 
 bool isBlank(wchar_t c)
 {
@@ -145,41 +147,65 @@ private:
     std::vector<LxGpFont> m_fonts;
 };
 
-// Gives the engine a measuring context for the outermost request; nested requests share it.
+// Marks the outermost request: the measuring context made for it (on the first measure the
+// engine does not remember) serves the nested requests too and goes when it ends.
 class MeasurerScope {
 public:
-    explicit MeasurerScope(LxTextLayoutEngine* engine) : m_engine(engine)
+    explicit MeasurerScope(LxTextLayoutEngine* engine) : m_engine(engine), m_outer(!engine->m_inRequest)
     {
-        if (!engine->m_measurer) {
-            m_own.reset(new LxTextLayoutEngine::Measurer());
-            engine->m_measurer = m_own.get();
-        }
+        engine->m_inRequest = true;
     }
     ~MeasurerScope()
     {
-        if (m_own)
-            m_engine->m_measurer = nullptr;
+        if (!m_outer)
+            return;
+        m_engine->m_inRequest = false;
+        delete m_engine->m_measurer;
+        m_engine->m_measurer = nullptr;
     }
     MeasurerScope(const MeasurerScope&) = delete;
     MeasurerScope& operator=(const MeasurerScope&) = delete;
 
 private:
     LxTextLayoutEngine* m_engine;
-    std::unique_ptr<LxTextLayoutEngine::Measurer> m_own;
+    bool m_outer;
 };
 
 LxSizeF LxTextLayoutEngine::measure(const LxTextDocument& document, int format, const wchar_t* text, int length)
 {
     if (length <= 0)
         return {};
-    if (m_measurer)
-        return m_measurer->measure(document, format, text, length);
     const LxCharFormat* charFormat = document.charFormat(format);
-    return charFormat ? charFormat->measure(LxString(text, static_cast<std::size_t>(length))) : LxSizeF();
+    if (!charFormat)
+        return {};
+    // The key: family, size and style of the font, then the text.
+    const LxFont& font = charFormat->font();
+    std::wstring key(font.family().c_str());
+    wchar_t numbers[48];
+    const int n = std::swprintf(numbers, 48, L"\x1%.17g\x1%d\x1", font.size(), font.style());
+    key.append(numbers, static_cast<std::size_t>(n > 0 ? n : 0));
+    key.append(text, static_cast<std::size_t>(length));
+    const auto known = m_measured.find(key);
+    if (known != m_measured.end())
+        return known->second;
+    if (m_inRequest && !m_measurer)
+        m_measurer = new Measurer();
+    const LxSizeF size = m_measurer ? m_measurer->measure(document, format, text, length)
+                                    : charFormat->measure(LxString(text, static_cast<std::size_t>(length)));
+    if (m_measured.size() >= kRememberedMeasures)
+        m_measured.clear();
+    m_measured.emplace(std::move(key), size);
+    return size;
+}
+
+LxTextLayoutEngine::~LxTextLayoutEngine()
+{
+    delete m_measurer;
 }
 
 bool LxTextLayoutEngine::invalidate(int)
 {
+    m_measured.clear();
     return true;
 }
 
@@ -588,9 +614,58 @@ void LxTextLayoutEngine::drawRuns(LxPainter& painter, const LxTextDocument& docu
     std::vector<Line> lines;
     std::vector<Piece> pieces;
     layout(document, box, lines, pieces);
-    for (const Piece& piece : pieces) {
-        if (const LxCharFormat* format = document.charFormat(piece.format))
-            format->draw(painter, piece.text, piece.rect);
+    drawLines(painter, document, lines, pieces, 0, lines.size());
+}
+
+void LxTextLayoutEngine::drawLines(LxPainter& painter, const LxTextDocument& document, const std::vector<Line>& lines,
+                                   const std::vector<Piece>& pieces, std::size_t first, std::size_t end)
+{
+    end = std::min(end, lines.size());
+    // The one piece of a line that starts at the line's left edge and is as high as the line.
+    auto single = [&](std::size_t index) -> const Piece* {
+        const Line& line = lines[index];
+        if (line.pieceCount != 1)
+            return nullptr;
+        const Piece& piece = pieces[static_cast<std::size_t>(line.firstPiece)];
+        return lxFuzzyEqual(piece.rect.x, line.x) && lxFuzzyEqual(piece.rect.height, line.height) ? &piece : nullptr;
+    };
+    std::size_t i = first;
+    while (i < end) {
+        const Line& line = lines[i];
+        const Piece* head = single(i);
+        const LxCharFormat* format = head ? document.charFormat(head->format) : nullptr;
+        if (!format) {
+            // Several pieces, or none (an empty line draws nothing).
+            for (int p = line.firstPiece; p < line.firstPiece + line.pieceCount; ++p) {
+                const Piece& piece = pieces[static_cast<std::size_t>(p)];
+                if (const LxCharFormat* pieceFormat = document.charFormat(piece.format))
+                    pieceFormat->draw(painter, piece.text, piece.rect);
+            }
+            ++i;
+            continue;
+        }
+        // Gather the lines below that continue the stack: one piece of the same format each,
+        // exactly one line height below the last.
+        LxString text = head->text;
+        double width = head->rect.width;
+        std::size_t next = i + 1;
+        while (next < end) {
+            const Line& below = lines[next];
+            if (!lxFuzzyEqual(below.y, line.y + line.height * static_cast<double>(next - i))
+                || !lxFuzzyEqual(below.height, line.height))
+                break;
+            // An empty line ends the stack too: GDI+ does not keep a line for two line feeds in a
+            // row under Wine.
+            const Piece* piece = single(next);
+            if (!piece || piece->format != head->format)
+                break;
+            text += L"\n";
+            text += piece->text;
+            width = std::max(width, piece->rect.width);
+            ++next;
+        }
+        format->draw(painter, text, LxRectF{line.x, line.y, width, line.height * static_cast<double>(next - i)});
+        i = next;
     }
 }
 

@@ -21,8 +21,12 @@
 // stands 1 pixel right of the box's left edge.
 //
 // Text is measured as LxCharFormat::measure does (LxFont::measureText with the format's font), on
-// one GDI+ measuring context per request.
+// one GDI+ measuring context per request. The engine remembers the sizes it measured (by font
+// family, size and style, and text) for later requests, up to 8192 of them; invalidate() forgets
+// them all.
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "LxContainers.h"
@@ -56,8 +60,9 @@ public:
         int pieceCount = 0;
     };
 
-    // There is nothing cached to drop; true.
+    // Forgets every remembered measure; true.
     virtual bool invalidate(int mask);
+    ~LxTextLayoutEngine() override;
     // Selection between caret and anchor: none (false) when they are equal. On one line one
     // rectangle from the one caret line to the other; reflowed, one rectangle per line touched.
     virtual bool selectionRects(const LxTextDocument& document, const LxRectF& box, LxList<LxRectF>& rects);
@@ -89,6 +94,11 @@ public:
 
     // Draws every piece with its format.
     void drawRuns(LxPainter& painter, const LxTextDocument& document, const LxRectF& box);
+    // Draws the pieces of lines [first, end) of a layout. Runs of lines that each hold one piece
+    // of the same format, stacked at that format's line height, go to GDI+ as one text broken by
+    // line feeds: the same glyphs at the same places, drawn without a call per line.
+    static void drawLines(LxPainter& painter, const LxTextDocument& document, const std::vector<Line>& lines,
+                          const std::vector<Piece>& pieces, std::size_t first, std::size_t end);
     // Fills the selection rectangles with the colour.
     void drawSelection(LxPainter& painter, const LxTextDocument& document, const LxRectF& box, const LxColor& color);
 
@@ -112,5 +122,8 @@ private:
     int hitInPieces(const LxTextDocument& document, const std::vector<Piece>& pieces, int first, int count,
                     double pointX, int fallback);
 
-    Measurer* m_measurer = nullptr;
+    Measurer* m_measurer = nullptr;  // owned while a request runs
+    bool m_inRequest = false;
+    // Measured sizes by font and text (see above).
+    std::unordered_map<std::wstring, LxSizeF> m_measured;
 };

@@ -4,15 +4,19 @@
 //                                       (hover and press), a click prints "clicked <name>" on
 //                                       standard output, Escape closes the window and ends (0);
 //                                       beside it a frame window with a title bar ("lxgallery frame",
-//                                       300 x 200 at the screen's top-left) to drag, resize and close;
-//                                       the live row's last button opens a message box over the gallery
+//                                       300 x 200 at the screen's top-left) to drag, resize and close,
+//                                       a scroll page ("lxgallery scroll", at the right) with a
+//                                       long document to scroll by wheel, track and thumb; the live
+//                                       row's last button opens a message box over the gallery
 #include <windows.h>
 #include <shellapi.h>
 
 #include <cstdio>
 #include <cwchar>
+#include <memory>
 
 #include "GalleryScene.h"
+#include "GalleryScroll.h"
 #include "LxApplication.h"
 #include "LxDefaultEventHandlers.h"
 #include "LxFrameWindow.h"
@@ -89,24 +93,30 @@ int show()
     frame.setCenterOnShow(false);
     frame.setWindowGeometry(0, 0, 300, 200);
     new LxTitleBar(&frame);
+    const std::unique_ptr<LxFrameWindow> scrollPage(buildGalleryScrollPage());
 
     LxGraphicsView view(&scene);
     auto* handler = new LxDefaultViewEventHandler();
     view.setEventHandler(handler);
-    // The whole window is client area; Escape closes it.
+    // The whole window is client area.
     handler->setFilter(LxNcHitTestEvent::staticClassInfo(), [](LxGraphicsView*, LxEvent* event) {
         static_cast<LxNcHitTestEvent*>(event)->result = HTCLIENT;
         event->accept();
     });
-    handler->setFilter(LxKeyDownEvent::staticClassInfo(), [&frame](LxGraphicsView* owner, LxEvent* event) {
+    // Escape on the gallery or on the scroll page closes every window, and so ends the loop.
+    const auto closeOnEscape = [&frame, &scrollPage, &view](LxGraphicsView*, LxEvent* event) {
         if (static_cast<LxKeyEvent*>(event)->virtualKey == VK_ESCAPE) {
             frame.close();
+            scrollPage->close();
             // The view made its window itself: it is an LxWindow.
-            if (LxViewWindow* window = owner->window())
+            if (LxViewWindow* window = view.window())
                 static_cast<LxWindow*>(window)->close();
             event->accept();
         }
-    });
+    };
+    handler->setFilter(LxKeyDownEvent::staticClassInfo(), closeOnEscape);
+    if (LxViewEventHandler* pageHandler = scrollPage->view() ? scrollPage->view()->eventHandler() : nullptr)
+        pageHandler->setFilter(LxKeyDownEvent::staticClassInfo(), closeOnEscape);
     view.setSceneRect({0, 0, kGalleryWidth, kGalleryHeight});
     view.setViewportRect({0, 0, kGalleryWidth, kGalleryHeight});
     view.show(SW_SHOW, LxRect::fromSize(0, 0, kGalleryWidth, kGalleryHeight));
@@ -116,6 +126,7 @@ int show()
     window->setTitle(L"lxgallery");
     window->centerWindow();
     frame.showWindow(SW_SHOWNOACTIVATE);
+    scrollPage->showWindow(SW_SHOWNOACTIVATE);
     SetForegroundWindow(window->hwnd());
     SetFocus(window->hwnd());
     return LxApplication::instance()->exec();

@@ -452,3 +452,77 @@ TEST_F(TextLayoutTest, PaintedParagraphMatchesItsLayout)
     EXPECT_NEAR(under.g, 191, 3);
     EXPECT_NEAR(under.b, 229, 3);
 }
+
+TEST_F(TextLayoutTest, StackedLinesDrawnAtOnceMatchLinesDrawnOneByOne)
+{
+    // A long reflowed text in one format, with an empty paragraph, Latin and Chinese lines: drawn
+    // by the engine (which hands stacked lines to GDI+ as one text) and piece by piece.
+    const LxFont font(kChinese, 12, 0, LxColor{51, 51, 51, 255});
+    LxTextDocument doc;
+    std::wstring text;
+    for (int i = 0; i < 4; ++i)
+        text += L"Zorvi \x8bed\x97f3\x5b89\x88c5\x7a0b\x5e8f will install the client into the folder you choose. "
+                L"\x8bf7\x9605\x8bfb\x8bb8\x53ef\x534f\x8bae\xff0c\x7136\x540e\x70b9\x51fb\x5b89\x88c5\x3002\n\n";
+    fill(doc, text.c_str(), font, true);
+    const LxRectF box{6.0, 4.0, 230.0, 0.0};
+    Engine engine;
+    std::vector<Engine::Line> lines;
+    std::vector<Engine::Piece> pieces;
+    engine.layout(doc, box, lines, pieces);
+    ASSERT_GE(lines.size(), 15u);
+
+    const int w = 260;
+    const int h = static_cast<int>(lines.back().y + lines.back().height) + 8;
+    LxOffscreenLayer batched(w, h);
+    LxOffscreenLayer single(w, h);
+    ASSERT_TRUE(batched.isValid() && single.isValid());
+    {
+        LxPainter painter(batched);
+        painter.fillRect(LxRectF{0, 0, double(w), double(h)}, LxColor{255, 255, 255, 255});
+        engine.drawRuns(painter, doc, box);
+    }
+    {
+        LxPainter painter(single);
+        painter.fillRect(LxRectF{0, 0, double(w), double(h)}, LxColor{255, 255, 255, 255});
+        for (const Engine::Piece& piece : pieces)
+            doc.charFormat(piece.format)->draw(painter, piece.text, piece.rect);
+    }
+    const std::wstring folder = test::binFolder() + L"..\\";
+    EXPECT_TRUE(batched.savePng((folder + L"text-stacked-lines.png").c_str()));
+    EXPECT_TRUE(single.savePng((folder + L"text-stacked-lines-single.png").c_str()));
+
+    int ink = 0;
+    int different = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const LxColor a = batched.pixel(x, y);
+            const LxColor b = single.pixel(x, y);
+            ink += (b.r < 200);
+            different += !(a == b);
+        }
+    EXPECT_GT(ink, 1000);
+    EXPECT_EQ(different, 0);
+
+    // A part of the lines draws exactly those lines.
+    LxOffscreenLayer part(w, h);
+    {
+        LxPainter painter(part);
+        painter.fillRect(LxRectF{0, 0, double(w), double(h)}, LxColor{255, 255, 255, 255});
+        Engine::drawLines(painter, doc, lines, pieces, 3, 7);
+    }
+    const double top = lines[3].y;
+    const double bottom = lines[6].y + lines[6].height;
+    int outside = 0;
+    int missing = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const LxColor p = part.pixel(x, y);
+            const bool within = y + 0.5 >= top && y + 0.5 < bottom;
+            if (within)
+                missing += !(p == single.pixel(x, y));
+            else
+                outside += (p.r < 250);
+        }
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(missing, 0);
+}
