@@ -3,12 +3,14 @@
 //   grab <name.png> <x> <y> <width> <height> [<px> <py>]...
 //       writes that rectangle of the screen as a PNG below build/ and prints "px,py=r g b" for
 //       each point asked for (relative to the rectangle)
-//   minimize <x> <y> | restore <x> <y>
-//       minimises the top-level window under that screen point, or restores it the way the
-//       taskbar does (WM_SYSCOMMAND with SC_RESTORE)
-//   closestate <x> <y>
-//       prints "grey" or "enabled": the Close item of that window's system menu
-// Exit code 0 when done, 1 when no window is there, 2 for a wrong call.
+//   minimize | restore
+//       minimises the installer's window, or restores it the way the taskbar does
+//       (WM_SYSCOMMAND with SC_RESTORE)
+//   placement
+//       prints "iconic <0 or 1> height <restored window height>"
+// The installer's window is the visible top-level window whose title begins with "Zorvi8 " (the
+// tests that use these commands run one installer). Exit code 0 when done, 1 when no such window
+// is there, 2 for a wrong call.
 
 #include <windows.h>
 
@@ -21,11 +23,22 @@
 
 namespace {
 
-HWND windowAt(const wchar_t* x, const wchar_t* y)
+BOOL CALLBACK findInstaller(HWND window, LPARAM found)
 {
-    const POINT point = {_wtoi(x), _wtoi(y)};
-    HWND window = WindowFromPoint(point);
-    return window ? GetAncestor(window, GA_ROOT) : nullptr;
+    wchar_t title[64] = {};
+    GetWindowTextW(window, title, 64);
+    if (IsWindowVisible(window) && std::wcsncmp(title, L"Zorvi8 ", 7) == 0) {
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND installerWindow()
+{
+    HWND found = nullptr;
+    EnumWindows(findInstaller, reinterpret_cast<LPARAM>(&found));
+    return found;
 }
 
 int grab(int argc, wchar_t** argv)
@@ -55,18 +68,21 @@ int wmain(int argc, wchar_t** argv)
     const std::wstring command = argc > 1 ? argv[1] : L"";
     if (command == L"grab")
         return grab(argc, argv);
-    if (argc != 4)
+    if (argc != 2)
         return 2;
-    HWND window = windowAt(argv[2], argv[3]);
+    HWND window = installerWindow();
     if (!window)
         return 1;
     if (command == L"minimize") {
         ShowWindow(window, SW_MINIMIZE);
     } else if (command == L"restore") {
         PostMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
-    } else if (command == L"closestate") {
-        const UINT state = GetMenuState(GetSystemMenu(window, FALSE), SC_CLOSE, MF_BYCOMMAND);
-        std::wprintf(L"%ls\n", state != UINT(-1) && (state & (MF_GRAYED | MF_DISABLED)) ? L"grey" : L"enabled");
+    } else if (command == L"placement") {
+        WINDOWPLACEMENT placement = {};
+        placement.length = sizeof(placement);
+        GetWindowPlacement(window, &placement);
+        const RECT& r = placement.rcNormalPosition;
+        std::wprintf(L"iconic %d height %ld\n", IsIconic(window) ? 1 : 0, r.bottom - r.top);
     } else {
         return 2;
     }

@@ -21,7 +21,7 @@ fail() {
   echo "FAIL: $*"
   if [ -n "$prefix" ] && [ -f "$log" ]; then
     echo "--- setup log (tail):"
-    iconv -f UTF-16LE -t UTF-8 "$log" 2>/dev/null | tail -40
+    iconv -f UTF-16LE -t UTF-8 "$log" 2>/dev/null | grep -v "CDiskOutputer\|SetupCleanup" | tail -40
   fi
   exit 1
 }

@@ -27,6 +27,14 @@ bar_length() {
     awk -F'[= ]' '{ if ($4 > 180 && $2 < 150) n += 2 } END { print n + 0 }'
 }
 
+# The darkest grey level ((r + g + b) / 3) of a screen rectangle, every pixel sampled.
+darkest() {
+  local shot=$1 x=$2 y=$3 w=$4 h=$5 args=() i j
+  for j in $(seq 0 $((h - 1))); do for i in $(seq 0 $((w - 1))); do args+=("$i" "$j"); done; done
+  grab "$shot" "$x" "$y" "$w" "$h" "${args[@]}" |
+    awk -F'[= ]' 'BEGIN { d = 255 } { v = ($2 + $3 + $4) / 3; if (v < d) d = v } END { printf "%d\n", d }'
+}
+
 wizard() {
   wid=$(find_window 538 342 60) || fail "no wizard appeared"
   window_at "$wid"
@@ -125,6 +133,95 @@ normal-all | normal-none)
     expect_options off off off off off
   fi
   [ -f "$install_dir/Zorvi.exe" ] || fail "the client was not installed"
+  ;;
+close-rules)
+  export ZORVI_STUB_SLEEP_MS=8000
+  setup_start; setup_pid=$last_pid
+  wizard
+  click $((X + m + 270)) $((Y + m + 148))
+  sleep 1.5
+  # The system menu (Alt+Space) opens at the window's top-left corner: its Close line is grey
+  # while the Move line above it is drawn in black.
+  click $((X + m + 300)) $((Y + m + 310))
+  xdotool key alt+space
+  sleep 1
+  [ "$(darkest system-menu $((X + 18)) $((Y + 43)) 40 12)" -lt 60 ] || fail "no system menu with a black Move line"
+  [ "$(darkest system-menu $((X + 18)) $((Y + 128)) 40 12)" -gt 90 ] || fail "the system menu's Close is not grey"
+  xdotool key Escape
+  sleep 0.5
+  click $((X + m + 507)) $((Y + m + 15))
+  sleep 1
+  find_window 538 342 1 >/dev/null || fail "the close button left the progress page"
+  click $((X + m + 300)) $((Y + m + 310))
+  xdotool key alt+F4
+  sleep 1
+  find_window 538 342 1 >/dev/null || fail "Alt+F4 closed the progress page"
+  grab close-rules-progress $X $Y 538 342 >/dev/null
+  unset ZORVI_STUB_SLEEP_MS
+  wid=$(find_window 538 453 30) || fail "no finish page"
+  window_at "$wid"
+  click $((X + m + 450)) $((Y + m + 420))
+  xdotool key alt+F4
+  sleep 1
+  find_window 538 453 1 >/dev/null || fail "Alt+F4 closed the finish page"
+  kill -0 "$setup_pid" 2>/dev/null || fail "Alt+F4 ended the installer on the finish page"
+  # The close button of the finish page is its finish button.
+  click $((X + m + 507)) $((Y + m + 15))
+  setup_wait_exit "$setup_pid"
+  expect_options on on on on on
+  ;;
+second)
+  setup_start; first_pid=$last_pid
+  wizard
+  first_wid=$wid
+  for leave in ok close; do
+    xdotool mousemove 0 0  # the check window must not open under the pointer (hover image)
+    setup_start; second_pid=$last_pid
+    cid=$(find_window 356 216 60) || fail "the second installer showed no check window"
+    window_at "$cid"
+    for _ in $(seq 50); do
+      [ "$(pixel second-$leave $X $Y 356 216 $((m + 128)) $((m + 133)))" = "66 147 210" ] && break
+      sleep 0.2
+    done
+    [ "$(pixel second-$leave $X $Y 356 216 $((m + 128)) $((m + 133)))" = "66 147 210" ] ||
+      fail "the second installer's button did not turn into the blue OK button"
+    setup_log_has "Check result is CR_SetupExist" || fail "no CR_SetupExist in the log"
+    if [ $leave = ok ]; then click $((X + m + 170)) $((Y + m + 145)); else click $((X + m + 325)) $((Y + m + 15)); fi
+    setup_wait_exit "$second_pid"
+  done
+  find_window 538 342 1 >/dev/null || fail "the first installer's wizard went"
+  window_at "$first_wid"
+  click $((X + m + 507)) $((Y + m + 15))
+  setup_wait_exit "$first_pid"
+  [ -e "$install_dir/Zorvi.exe" ] && fail "leaving the first page installed something"
+  ;;
+minimised)
+  export ZORVI_STUB_SLEEP_MS=5000
+  setup_start; setup_pid=$last_pid
+  wizard
+  click $((X + m + 270)) $((Y + m + 148))
+  sleep 1
+  wine "$probe_exe" minimize || fail "no installer window to minimise"
+  sleep 0.5
+  # Wine without a window manager reports its own restored rectangle for a minimised window: the
+  # finish page must leave it exactly as the minimise left it.
+  minimised=$(wine "$probe_exe" placement | tr -d '\r')
+  case "$minimised" in "iconic 1 "*) ;; *) fail "not minimised: $minimised" ;; esac
+  for _ in $(seq 100); do setup_log_has "onNextClicked, current page is 1" && break; sleep 0.2; done
+  setup_log_has "onNextClicked, current page is 1" || fail "the finish page was not reached"
+  sleep 1
+  placement=$(wine "$probe_exe" placement | tr -d '\r')
+  [ "$placement" = "$minimised" ] || fail "the finish page changed the minimised window: $minimised, then $placement"
+  wine "$probe_exe" restore
+  sleep 1
+  placement=$(wine "$probe_exe" placement | tr -d '\r')
+  [ "$placement" = "iconic 0 height 453" ] || fail "restored finish page: $placement"
+  wid=$(find_window 538 453 5) || fail "the restored finish page is not 453 high on the screen"
+  window_at "$wid"
+  grab minimised-restored $X $Y 538 453 >/dev/null
+  unset ZORVI_STUB_SLEEP_MS
+  click $((X + m + 263)) $((Y + m + 202))
+  setup_wait_exit "$setup_pid"
   ;;
 *)
   fail "unknown case $case_name"
