@@ -34,7 +34,14 @@ void LxDeferredDeleter::deleteLater(LxObject* object)
                        << object->objectName().c_str();
         return;
     }
-    m_queue.append(LxWeakPtr<LxRttiObject>(tracked));
+    deleteObjectLater(tracked);
+}
+
+void LxDeferredDeleter::deleteObjectLater(LxRttiObject* object)
+{
+    if (!object)
+        return;
+    m_queue.append(LxWeakPtr<LxRttiObject>(object));
     if (!m_timer.isActive())
         m_timer.start(kInterval);
 }

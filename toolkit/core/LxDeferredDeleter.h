@@ -23,6 +23,8 @@ public:
     // Queues object. An object without a class record (not an LxRttiObject) is refused with a
     // debug message and stays alive.
     void deleteLater(LxObject* object);
+    // Queues an object that is no LxObject (an item).
+    void deleteObjectLater(LxRttiObject* object);
     // Stops the timer and deletes everything queued, including what those deletions queue.
     void flush();
 

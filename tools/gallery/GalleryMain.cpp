@@ -4,7 +4,8 @@
 //                                       (hover and press), a click prints "clicked <name>" on
 //                                       standard output, Escape closes the window and ends (0);
 //                                       beside it a frame window with a title bar ("lxgallery frame",
-//                                       300 x 200 at the screen's top-left) to drag, resize and close
+//                                       300 x 200 at the screen's top-left) to drag, resize and close;
+//                                       the live row's last button opens a message box over the gallery
 #include <windows.h>
 #include <shellapi.h>
 

@@ -9,8 +9,11 @@
 #include "LxGraphicsSimpleTextItem.h"
 #include "LxImageWidget.h"
 #include "LxLabel.h"
+#include "LxMessageBox.h"
 #include "LxProgressBar.h"
 #include "LxPushButton.h"
+#include "LxResourceLib.h"
+#include "LxUrl.h"
 #include "LxWidgetEventHandler.h"
 
 namespace {
@@ -67,12 +70,49 @@ public:
         wprintf(L"checked %d\n", static_cast<LxCheckBoxEvent*>(event)->checkState);
         fflush(stdout);
     }
+    void answered(LxRttiObject*, LxEvent* event)
+    {
+        const LxPushButton* button = static_cast<LxMessageBoxEvent*>(event)->button;
+        wprintf(L"message box %ls\n", button ? button->objectName().c_str() : L"none");
+        fflush(stdout);
+    }
 };
 
 GalleryReporter* reporter()
 {
     static GalleryReporter instance;
     return &instance;
+}
+
+// Prints "message box deleted" when a message box goes.
+class BoxWatcher : public LxItemObserver {
+public:
+    BoxWatcher() : LxItemObserver(Destruction) {}
+    void itemNotify(LxGraphicsItem*, int, const LxVariant&, const LxVariant&) override
+    {
+        wprintf(L"message box deleted\n");
+        fflush(stdout);
+    }
+};
+
+// Opens a message box over the whole gallery (a button of the live row).
+void openMessageBox(LxGraphicsItem* root)
+{
+    static BoxWatcher watcher;
+    auto* box = new LxMessageBox(root);
+    box->dialogBackground()->setMargins({6, 6, 6, 6});
+    box->dialogBackground()->setPixmapUrl(L"lxgui:mask_dialog.png");
+    box->titleIcon()->setPixmap(imageFromUrl(LxUrl(LxString(L"lxgui:icon.png"))));
+    box->titleText()->setFont(LxFont(L"Microsoft YaHei", 12, 0, {66, 147, 210, 255}));
+    box->titleText()->setText(L" \x63d0\x793a");  // prompt
+    box->messageIcon()->setPixmap(imageFromUrl(LxUrl(LxString(L"lxgui:icon_notice.png"))));
+    box->messageText()->setFont(LxFont(L"Microsoft YaHei", 12, 0, kText));
+    box->setText(L"\x60a8\x786e\x5b9a\x8981\x9000\x51fa\x5b89\x88c5\x5417\xff1f");  // leave the installation?
+    for (int index = 0; index < 2; ++index)
+        box->button(index)->textItem()->setFont(LxFont(L"Microsoft YaHei", 12, 0, kWhite));
+    box->eventSignalDispatch()->connect(LxMessageBoxEvent::staticClassInfo(), reporter(), &GalleryReporter::answered);
+    box->addObserver(&watcher);
+    box->show();
 }
 
 }  // namespace
@@ -162,4 +202,12 @@ void buildGalleryWidgets(LxGraphicsItem* root, double top)
     drag->setObjectName(L"liveDrag");
     drag->setFlag(LxGraphicsItem::ItemIsMovable);
     drag->setPos(400, 198);
+    auto* prompt = new LxPushButton(panel);
+    prompt->setTextOnly();
+    prompt->setText(L"\x6d88\x606f\x6846");  // message box
+    prompt->textItem()->setFont(LxFont(L"Microsoft YaHei", 12, 0, kWhite));
+    prompt->setObjectName(L"liveMessageBox");
+    prompt->setPos(480, 198);
+    prompt->eventHandler()->addFilter(LxMouseClickedEvent::staticClassInfo(),
+                                      [root](LxGraphicsItem*, LxEvent*) { openMessageBox(root); });
 }

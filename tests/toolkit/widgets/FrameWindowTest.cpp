@@ -18,6 +18,7 @@
 #include "LxGraphicsView.h"
 #include "LxImageWidget.h"
 #include "LxLabel.h"
+#include "LxMessageBox.h"
 #include "LxPositioner.h"
 #include "LxPushButton.h"
 #include "LxTitleBar.h"
@@ -422,4 +423,30 @@ TEST_F(FrameWindowTest, TitleBarIconAndCaptionDragAndItsButtonsAct)
     drag(130 + closed.x, 120 + closed.y, 0, 0);
     ASSERT_TRUE(pumpUntil([&] { return frame->nativeWindowHandle() == nullptr; }, 3000));
     EXPECT_FALSE(frame->isVisible());
+}
+
+// A message box over a frame window's content: the dialog sits in the window's centre, opaque,
+// with its shadow fading out around it and the window's own content beside it.
+TEST_F(FrameWindowTest, AMessageBoxShowsInTheCentreOfTheWindow)
+{
+    build(false);
+    frame->setWindowGeometry(100, 100, 538, 342);
+    auto* box = new LxMessageBox(frame);
+    box->dialogBackground()->setMargins({6, 6, 6, 6});
+    box->dialogBackground()->setPixmapUrl(L"lxgui:mask_dialog.png");
+    box->titleText()->setText(L" \x63d0\x793a");
+    box->setText(L"\x60a8\x786e\x5b9a\x8981\x9000\x51fa\x5b89\x88c5\x5417\xff1f Leave?");
+    box->show();
+    show();
+    saveWindow(*frame, L"lxmessagebox-in-frame.png");
+
+    // The box covers the frame; its 340 x 200 dialog lies in the box's centre.
+    const LxRectF whole = box->sceneBoundingRect(), dialog = box->dialog()->sceneBoundingRect();
+    EXPECT_EQ(whole, frame->sceneBoundingRect());
+    EXPECT_EQ(dialog, (LxRectF{whole.x + lxRound((whole.width - 340) / 2), whole.y + lxRound((whole.height - 200) / 2),
+                              340, 200}));
+    const int cx = lxRound(dialog.x + dialog.width / 2), cy = lxRound(dialog.y + 60);
+    EXPECT_EQ(alphaAt(*frame, cx, cy), 255u) << "the dialog is opaque";
+    EXPECT_EQ(alphaAt(*frame, 60, 60), 255u) << "the picture beside the dialog still shows";
+    EXPECT_TRUE(box->isVisible());
 }
