@@ -9,7 +9,10 @@
 #include "LxEventSignalDispatch.h"
 #include "LxGraphicsFrameItem.h"
 #include "LxGraphicsPixmapItem.h"
+#include "LxGraphicsSimpleTextItem.h"
 #include "LxGraphicsView.h"
+#include "LxMessageBox.h"
+#include "LxPositioner.h"
 #include "LxProgressBar.h"
 #include "LxPushButton.h"
 #include "LxResourceLib.h"
@@ -292,14 +295,120 @@ void ZorviMainWindow::stopTimers()
     m_heightTimer.stop();
 }
 
+LxMessageBox* ZorviMainWindow::newPrompt()
+{
+    auto* box = new LxMessageBox(this);
+    box->dialogBackground()->setPixmapUrl(L"setup:prompt_bk.png");
+    box->titleText()->setColor(setupskin::kBlue);
+
+    LxPushButton* close = box->button(LxMessageBox::Close);
+    close->setBackgroundImage(L"setup:normal_close.png");
+    close->setStateImage(1, L"setup:hover_close.png");
+    close->setStateImage(2, L"setup:press_close.png");
+
+    LxPushButton* ok = box->button(LxMessageBox::Ok);
+    lxAnchors(ok)->setRightMargin(20);
+    setupskin::applyBlueButton(ok);
+    setupskin::styleText(ok->textItem(), ok->textItem()->font().size(), setupskin::kWhite);
+
+    LxPushButton* cancel = box->button(LxMessageBox::Cancel);
+    lxAnchors(cancel)->setRightMargin(70);
+    cancel->setBackgroundImage(L"setup:cancel_normal.png");
+    cancel->setStateImage(3, L"setup:cancel_hover.png");
+    cancel->setStateImage(1, L"setup:cancel_hover.png");
+    cancel->setStateImage(2, L"setup:cancel_down.png");
+    cancel->setStateImage(4, L"setup:cancel_disable.png");
+    cancel->setSize(90, 30);
+    setupskin::styleText(cancel->textItem(), cancel->textItem()->font().size(), setupskin::kWhite);
+    cancel->background()->setMargins({15, 0, 15, 0});
+
+    setupskin::styleText(box->messageText(), 14, setupskin::kBlue);
+    m_prompt = box;
+    return box;
+}
+
+// The message's row lays its items out from its top-left corner: its margins put the text (the
+// prompts have no icon) in the middle of the space between the title and the buttons.
+void ZorviMainWindow::setPromptText(LxMessageBox* box, const wchar_t* text)
+{
+    box->setText(text);
+    const LxGraphicsItem* content = box->contentItem();
+    const LxGraphicsSimpleTextItem* message = box->messageText();
+    LxAnchors* row = lxAnchors(box->messageRow());
+    row->setLeftMargin(row->leftMargin() + (content->width() - message->width()) / 2 - message->x() -
+                       box->messageRow()->x());
+    row->setTopMargin(row->topMargin() + (content->height() - message->height()) / 2 - message->y() -
+                      box->messageRow()->y());
+}
+
+bool ZorviMainWindow::promptShowing() const
+{
+    LxMessageBox* box = m_prompt.get();
+    return box && box->isVisible();
+}
+
 void ZorviMainWindow::_showPrompt(int type)
 {
     logPrint(L"ZorviMainWindow::_showPrompt, current page is %d, type is %d", m_currentPage, type);
+    if (promptShowing())
+        return;
+    LxMessageBox* box = newPrompt();
+    box->button(LxMessageBox::Close)->setEnabled(true);
+    box->button(LxMessageBox::Ok)->setVisible(false);
+    box->setButtonText(LxMessageBox::Cancel, L"取消");
+    if (type == 2) {
+        box->button(LxMessageBox::Ok)->setVisible(true);
+        box->setButtonText(LxMessageBox::Ok, L"继续");
+        setPromptText(box, L"检测到Zorvi正在运行，[继续]将关闭Zorvi，\n[取消]退出安装。");
+    } else {
+        box->setButtonText(LxMessageBox::Cancel, L"确定");
+        setPromptText(box, type == 0 ? L"安装路径不存在，请您重新选择。" : L"磁盘空间不足");
+    }
+    box->eventSignalDispatch()->connect(LxMessageBoxEvent::staticClassInfo(), this, &ZorviMainWindow::onPromptAnswer);
+    box->show();
+}
+
+void ZorviMainWindow::onPromptAnswer(LxRttiObject*, LxEvent* event)
+{
+    // On the first page the answer only closes the box.
+    if (m_currentPage != ProgressPage || !m_control)
+        return;
+    const LxPushButton* button = static_cast<LxMessageBoxEvent*>(event)->button;
+    if (button && button->objectName() == L"ok") {
+        // Continue: the extraction closes the client and goes on.
+        m_control->forceQuit();
+    } else {
+        m_control->stopDecompress();
+        LxApplication::quit();
+    }
 }
 
 void ZorviMainWindow::_showExitPrompt(bool ask)
 {
-    // Until the message box exists: leaving is confirmed at once.
-    (void)ask;
-    close();
+    // The failure notice always shows; a second question to leave does not.
+    if (ask && promptShowing())
+        return;
+    LxMessageBox* box = newPrompt();
+    box->setButtonText(LxMessageBox::Ok, L"确定");
+    if (ask) {
+        setPromptText(box, L"您确定要退出安装吗？");
+        box->setButtonText(LxMessageBox::Cancel, L"取消");
+    } else {
+        setPromptText(box, L"解压文件失败");
+        box->button(LxMessageBox::Close)->setEnabled(false);
+        LxPushButton* cancel = box->button(LxMessageBox::Cancel);
+        cancel->setVisible(false);
+        LxPushButton* ok = box->button(LxMessageBox::Ok);
+        lxAnchors(ok)->setRightMargin(0);
+        lxAnchors(ok)->setRight(LxAnchorLine(cancel, LxAnchorLine::Right));
+    }
+    box->eventSignalDispatch()->connect(LxMessageBoxEvent::staticClassInfo(), this, &ZorviMainWindow::onExitAnswer);
+    box->show();
+}
+
+void ZorviMainWindow::onExitAnswer(LxRttiObject*, LxEvent* event)
+{
+    const LxPushButton* button = static_cast<LxMessageBoxEvent*>(event)->button;
+    if (button && button->objectName() == L"ok")
+        close();  // the last window: the installer ends with exit code 0
 }

@@ -15,12 +15,14 @@
 #include "LxFrameWindow.h"
 #include "LxImage.h"
 #include "LxTimer.h"
+#include "LxWeakRef.h"
 
 class ISetupControl;
 class LxCheckBox;
 class LxEvent;
 class LxGraphicsItem;
 class LxGraphicsPixmapItem;
+class LxMessageBox;
 class LxProgressBar;
 class LxPushButton;
 
@@ -69,8 +71,14 @@ private:
     void stopTimers();
     void disableSystemClose();
 
+    // The prompts over the window; a question is not asked twice while one shows.
     void _showPrompt(int type);
     void _showExitPrompt(bool ask);
+    LxMessageBox* newPrompt();
+    static void setPromptText(LxMessageBox* box, const wchar_t* text);
+    bool promptShowing() const;
+    void onPromptAnswer(LxRttiObject* target, LxEvent* event);
+    void onExitAnswer(LxRttiObject* target, LxEvent* event);
 
     int m_currentPage = FirstPage;
     ISetupControl* m_control = nullptr;
@@ -91,6 +99,7 @@ private:
     LxCheckBox* m_autoRun = nullptr;
     LxCheckBox* m_favor = nullptr;
     LxPushButton* m_finishButton = nullptr;
+    LxWeakPtr<LxMessageBox> m_prompt;  // the prompt on show, if any; it deletes itself
 
     LxTimer m_creepTimer;   // 100 ms: the bar creeps on its own during extraction
     LxTimer m_switchTimer;  // 3000 ms: the next progress picture

@@ -8,6 +8,8 @@
 //       (WM_SYSCOMMAND with SC_RESTORE)
 //   placement
 //       prints "iconic <0 or 1> height <restored window height>"
+//   damagedcopy <ZorviSetup.exe> <copy.exe>
+//       copies the installer with a payload digest that does not match its archive
 // The installer's window is the visible top-level window whose title begins with "Zorvi8 " (the
 // tests that use these commands run one installer). Exit code 0 when done, 1 when no such window
 // is there, 2 for a wrong call.
@@ -61,6 +63,20 @@ int grab(int argc, wchar_t** argv)
     return 0;
 }
 
+// The installer's payload digest ("ZIP" 102) replaced by zeros: the extraction refuses the archive.
+int damagedCopy(const wchar_t* from, const wchar_t* to)
+{
+    if (!CopyFileW(from, to, FALSE))
+        return 1;
+    HANDLE update = BeginUpdateResourceW(to, FALSE);
+    if (!update)
+        return 1;
+    unsigned char digest[32] = {};
+    const BOOL replaced = UpdateResourceW(update, L"ZIP", MAKEINTRESOURCEW(102),
+                                          MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED), digest, sizeof digest);
+    return EndUpdateResourceW(update, !replaced) && replaced ? 0 : 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -68,6 +84,8 @@ int wmain(int argc, wchar_t** argv)
     const std::wstring command = argc > 1 ? argv[1] : L"";
     if (command == L"grab")
         return grab(argc, argv);
+    if (command == L"damagedcopy")
+        return argc == 4 ? damagedCopy(argv[2], argv[3]) : 2;
     if (argc != 2)
         return 2;
     HWND window = installerWindow();

@@ -9,6 +9,12 @@
 #                 page: Alt+F4 ignored, the close button finishes
 #   second        a second installer while the first shows its wizard: OK and close end it with 0
 #   minimised     the finish page reached while minimised keeps its height until restored
+#   leave-first   close button and Alt+F4 on the first page ask; Cancel and the box's close stay
+#   bad-folder    install into a folder on a drive that does not exist: prompt, nothing installed
+#   client-continue, client-cancel
+#                 a client running from the install folder: Continue closes it and installs,
+#                 Cancel stops and ends with exit code 0
+#   damaged       an archive that cannot be extracted: the failure notice, its OK ends the installer
 source "$(dirname "${BASH_SOURCE[0]}")/setup-driver.sh"
 case_name=$1
 setup_prepare "$case_name" "$2" "$3" "$4"
@@ -35,8 +41,31 @@ darkest() {
     awk -F'[= ]' 'BEGIN { d = 255 } { v = ($2 + $3 + $4) / 3; if (v < d) d = v } END { printf "%d\n", d }'
 }
 
+# The prompt's buttons on the 342-high window: its 340 x 200 dialog is centred in the content.
+prompt_ok() { click $((X + m + 91 + 115)) $((Y + m + 63 + 140)); }
+prompt_cancel() { click $((X + m + 91 + 225)) $((Y + m + 63 + 140)); }
+prompt_close() { click $((X + m + 91 + 325)) $((Y + m + 63 + 15)); }
+# Waits until a prompt shows its dialog (the white below its title band) over the wizard.
+wait_prompt() {
+  local shot=$1
+  xdotool mousemove 0 0
+  for _ in $(seq 50); do
+    setup_log_has "$2" && break
+    sleep 0.2
+  done
+  sleep 1
+  grab "$shot" $X $Y 538 342 >/dev/null
+}
+# True while the wizard shows no prompt: the page's own pixel at the dialog's blank middle.
+no_prompt() {
+  [ "$(pixel "$1" $X $Y 538 342 $((m + 91 + 300)) $((m + 63 + 90)))" != "255 255 255" ]
+}
+
 wizard() {
   wid=$(find_window 538 342 60) || fail "no wizard appeared"
+  # The check window closes as the wizard opens.
+  for _ in $(seq 50); do find_window 356 216 1 >/dev/null || break; done
+  find_window 356 216 1 >/dev/null && fail "the check window stayed with the wizard"
   window_at "$wid"
   sleep 0.5
 }
@@ -192,6 +221,8 @@ second)
   find_window 538 342 1 >/dev/null || fail "the first installer's wizard went"
   window_at "$first_wid"
   click $((X + m + 507)) $((Y + m + 15))
+  sleep 1
+  prompt_ok
   setup_wait_exit "$first_pid"
   [ -e "$install_dir/Zorvi.exe" ] && fail "leaving the first page installed something"
   ;;
@@ -222,6 +253,88 @@ minimised)
   unset ZORVI_STUB_SLEEP_MS
   click $((X + m + 263)) $((Y + m + 202))
   setup_wait_exit "$setup_pid"
+  ;;
+leave-first)
+  setup_start; setup_pid=$last_pid
+  wizard
+  no_prompt leave-first-page || fail "a prompt shows before anything was asked"
+  click $((X + m + 300)) $((Y + m + 300))
+  xdotool key alt+F4
+  wait_prompt leave-first-altf4 ""
+  no_prompt leave-first-altf4 && fail "Alt+F4 on the first page did not ask"
+  prompt_cancel
+  sleep 1
+  no_prompt leave-first-cancelled || fail "Cancel did not close the prompt"
+  click $((X + m + 507)) $((Y + m + 15))
+  sleep 1.5
+  no_prompt leave-first-close && fail "the close button on the first page did not ask"
+  prompt_close
+  sleep 1
+  no_prompt leave-first-closed || fail "the prompt's close button did not close it"
+  kill -0 "$setup_pid" 2>/dev/null || fail "the installer ended without OK"
+  click $((X + m + 507)) $((Y + m + 15))
+  sleep 1.5
+  prompt_ok
+  setup_wait_exit "$setup_pid"
+  [ -e "$install_dir" ] && fail "leaving the first page installed something"
+  ;;
+bad-folder)
+  wine reg add 'HKCU\Software\tenvale\zorvi' /v RootPath /t REG_SZ /d 'Q:\Games\Zorvi' /f >/dev/null 2>&1
+  setup_start; setup_pid=$last_pid
+  wizard
+  click $((X + m + 270)) $((Y + m + 148))
+  wait_prompt bad-folder-prompt "type is 0"
+  setup_log_has "ZorviMainWindow::_showPrompt, current page is 0, type is 0" || fail "no prompt type 0"
+  no_prompt bad-folder-prompt && fail "no prompt over the wizard"
+  prompt_cancel  # its only button, "OK", stands in the Cancel button's place
+  sleep 1
+  no_prompt bad-folder-after || fail "the prompt stayed"
+  find_window 538 342 1 >/dev/null || fail "the first page went"
+  setup_log_has "aync decompress" && fail "the extraction started"
+  click $((X + m + 507)) $((Y + m + 15))
+  sleep 1.5
+  prompt_ok
+  setup_wait_exit "$setup_pid"
+  ;;
+client-continue | client-cancel)
+  mkdir -p "$install_dir"
+  cp "$stubs/Zorvi.exe" "$install_dir/Zorvi.exe"
+  wine 'C:\Program Files\tenvale\zorvi\Zorvi.exe' >/dev/null 2>&1 &
+  pids+=($!); client_pid=$!
+  for _ in $(seq 50); do grep -qP '^start\tZorvi\.exe\t' "$record" 2>/dev/null && break; sleep 0.2; done
+  setup_start; setup_pid=$last_pid
+  wizard
+  click $((X + m + 270)) $((Y + m + 148))
+  wait_prompt "$case_name-prompt" "type is 2"
+  setup_log_has "ZorviMainWindow::_showPrompt, current page is 1, type is 2" || fail "no prompt type 2"
+  no_prompt "$case_name-prompt" && fail "no prompt over the progress page"
+  if [ "$case_name" = client-continue ]; then
+    prompt_ok
+    wid=$(find_window 538 453 60) || fail "no finish page after Continue"
+    kill -0 "$client_pid" 2>/dev/null && fail "the running client was not closed"
+    [ -f "$install_dir/Uninstall.exe" ] || fail "the installation did not complete"
+    window_at "$wid"
+    click $((X + m + 263)) $((Y + m + 202))
+    setup_wait_exit "$setup_pid"
+  else
+    prompt_cancel
+    setup_wait_exit "$setup_pid"
+    [ -e "$install_dir/Uninstall.exe" ] && fail "Cancel still extracted the archive"
+    kill -0 "$client_pid" 2>/dev/null || fail "Cancel closed the client"
+  fi
+  ;;
+damaged)
+  wine "$probe_exe" damagedcopy "$(winepath -w "$setup_exe")" 'C:\uirecord\ZorviSetup.exe' || fail "no damaged copy"
+  setup_exe="$prefix/drive_c/uirecord/ZorviSetup.exe"
+  setup_start; setup_pid=$last_pid
+  wizard
+  click $((X + m + 270)) $((Y + m + 148))
+  wait_prompt damaged-notice "MSG_QUIT_SETUP"
+  setup_log_has "post message MSG_QUIT_SETUP" || fail "the extraction did not fail"
+  no_prompt damaged-notice && fail "no failure notice"
+  prompt_cancel  # the notice's OK stands in the Cancel button's place
+  setup_wait_exit "$setup_pid"
+  [ -e "$install_dir/Zorvi.exe" ] && fail "the damaged archive was extracted"
   ;;
 *)
   fail "unknown case $case_name"
