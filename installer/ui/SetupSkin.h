@@ -11,6 +11,7 @@ class LxPushButton;
 
 namespace setupskin {
 
+constexpr int kWindowIcon = 102;  // the program's icon resource
 constexpr LxColor kBlue{66, 147, 210, 255};      // status and prompt texts
 constexpr LxColor kLinkBlue{32, 124, 187, 255};  // check box texts
 constexpr LxColor kWhite{255, 255, 255, 255};

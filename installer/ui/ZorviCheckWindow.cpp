@@ -14,13 +14,9 @@
 
 LX_DEFINE_CLASS(ZorviCheckWindow, lxTypeTag("ZCWW"), LxFrameWindow)
 
-namespace {
-constexpr int kSetupIcon = 102;
-}
-
 ZorviCheckWindow::ZorviCheckWindow(LxObject* objectParent) : LxFrameWindow(objectParent)
 {
-    setWindowIcon(kSetupIcon);
+    setWindowIcon(setupskin::kWindowIcon);
     setWindowTitle(L"Zorvi8 安装");
     setObjectName(L"SetupCheckWindow");
     LxFont::setDefaultFontSize(12);

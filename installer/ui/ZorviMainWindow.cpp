@@ -27,7 +27,6 @@ LX_DEFINE_CLASS(ZorviMainWindow, lxTypeTag("ZCWW"), LxFrameWindow)
 
 namespace {
 
-constexpr int kSetupIcon = 102;
 constexpr int kCreepMs = 100;
 constexpr int kSwitchMs = 3000;
 constexpr int kHeightMs = 10;
@@ -61,7 +60,7 @@ int requiredSpaceOfPayload()
 ZorviMainWindow::ZorviMainWindow(LxObject* objectParent) : LxFrameWindow(objectParent)
 {
     setupskin::install();
-    setWindowIcon(kSetupIcon);
+    setWindowIcon(setupskin::kWindowIcon);
     m_creepTimer.timeout.connect(this, &ZorviMainWindow::creepStep);
     m_switchTimer.timeout.connect(this, &ZorviMainWindow::switchPicture);
     m_heightTimer.timeout.connect(this, &ZorviMainWindow::heightCheck);
