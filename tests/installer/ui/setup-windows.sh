@@ -80,8 +80,13 @@ install_and_follow() {
     eval "$(xdotool getwindowgeometry --shell "$wid")"
     [ "$HEIGHT" = 342 ] || break
     [ $shot -lt 40 ] || fail "the progress page did not end"
-    lengths+=("$(bar_length progress-bar)")
-    colours+=("$(pixel progress-$shot $X $Y 538 342 $((m + 200)) $((m + 142)))")
+    length=$(bar_length progress-bar)
+    colour=$(pixel progress-$shot $X $Y 538 342 $((m + 200)) $((m + 142)))
+    # A sample taken while the finish page replaced the progress page does not count.
+    eval "$(xdotool getwindowgeometry --shell "$wid")"
+    [ "$HEIGHT" = 342 ] || break
+    lengths+=("$length")
+    colours+=("$colour")
     shot=$((shot + 1))
   done
   [ ${#lengths[@]} -ge 4 ] || fail "the progress page showed for only ${#lengths[@]} shots"
