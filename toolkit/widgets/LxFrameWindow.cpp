@@ -6,6 +6,7 @@
 #include "LxEvent.h"
 #include "LxEventHandler.h"
 #include "LxGraphicsPixmapItem.h"
+#include "LxGraphicsRectItem.h"
 #include "LxGraphicsScene.h"
 #include "LxGraphicsView.h"
 #include "LxRegion.h"
@@ -94,6 +95,26 @@ LxFrameWindow::LxFrameWindow(LxObject* objectParent) : LxObject(objectParent)
     m_shadow->setPixmapUrl(L"lxgui:shadow.png");
     m_shadow->setFillCenter(false);
     lxAnchors(m_shadow)->setFill(m_fullContentLayer);
+    // A layered window lets the pointer through where its pixels are fully transparent, and the
+    // shadow fades to nothing at the window's edge: the resize border would shrink to the one
+    // pixel of it that the shadow still covers. Bands of alpha 1, invisible, keep the whole
+    // border under the pointer.
+    const unsigned sides[4][3] = {
+        {LxAnchorLine::Left, LxAnchorLine::Top, LxAnchorLine::Bottom},
+        {LxAnchorLine::Right, LxAnchorLine::Top, LxAnchorLine::Bottom},
+        {LxAnchorLine::Top, LxAnchorLine::Left, LxAnchorLine::Right},
+        {LxAnchorLine::Bottom, LxAnchorLine::Left, LxAnchorLine::Right},
+    };
+    for (int i = 0; i < 4; ++i) {
+        auto* band = new LxGraphicsRectItem(m_fullContentLayer);
+        band->setColor({0, 0, 0, 1});
+        band->setZValue(0);
+        band->setSize(kResizeBorder, kResizeBorder);
+        LxAnchors* anchors = lxAnchors(band);
+        for (const unsigned line : sides[i])
+            anchors->setAnchor(line, LxAnchorLine(m_fullContentLayer, line));
+        m_borderBands[i] = band;
+    }
     layOutForMargins(false);
 
     m_title = L"Tarvel Engine";
@@ -225,6 +246,8 @@ void LxFrameWindow::setAttribute(int number, bool on)
         return;
     const unsigned bit = 1u << (number % 32);
     m_attributes[number / 32] = on ? (m_attributes[number / 32] | bit) : (m_attributes[number / 32] & ~bit);
+    if (number == Resizable)
+        showBorderBands(nativeWindowHandle() && IsZoomed(nativeWindowHandle()));
 }
 
 bool LxFrameWindow::testAttribute(int number) const
@@ -234,8 +257,16 @@ bool LxFrameWindow::testAttribute(int number) const
     return (m_attributes[number / 32] & (1u << (number % 32))) != 0;
 }
 
+void LxFrameWindow::showBorderBands(bool maximised)
+{
+    for (LxGraphicsItem* band : m_borderBands)
+        if (band)
+            band->setVisible(!maximised && testAttribute(Resizable));
+}
+
 void LxFrameWindow::layOutForMargins(bool maximised)
 {
+    showBorderBands(maximised);
     LxAnchors* anchors = lxAnchors(m_contentContainer);
     if (maximised) {
         anchors->setMargins(0);

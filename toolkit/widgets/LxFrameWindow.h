@@ -105,6 +105,7 @@ private:
     void relay(LxEvent* event);
     void nativeDestroyed();
     void layOutForMargins(bool maximised);
+    void showBorderBands(bool maximised);
     LxWindow* nativeWindow() const;
 
     LxGraphicsScene* m_scene = nullptr;
@@ -113,6 +114,7 @@ private:
     LxGraphicsItem* m_contentContainer = nullptr;
     LxGraphicsItem* m_popupLayer = nullptr;
     LxGraphicsMarginsPixmapItem* m_shadow = nullptr;
+    LxGraphicsItem* m_borderBands[4] = {};  // see showBorderBands()
     LxString m_title;
     int m_icon = 101;
     LxRect m_rect{0, 0, 639, 479};

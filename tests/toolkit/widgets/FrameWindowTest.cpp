@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "FrameWindowSupport.h"
 #include "LxAnchors.h"
 #include "LxApplication.h"
 #include "LxFrameWindow.h"
@@ -18,7 +19,6 @@
 #include "LxGraphicsView.h"
 #include "LxImageWidget.h"
 #include "LxLabel.h"
-#include "LxMessageBox.h"
 #include "LxPositioner.h"
 #include "LxPushButton.h"
 #include "LxTitleBar.h"
@@ -28,65 +28,6 @@
 #include "TestSupport.h"
 
 namespace {
-
-LxRect windowRectOf(HWND hwnd)
-{
-    RECT r = {};
-    GetWindowRect(hwnd, &r);
-    return {r.left, r.top, r.right - 1, r.bottom - 1};
-}
-
-// The window's own premultiplied pixels, as handed to UpdateLayeredWindow.
-unsigned alphaAt(const LxFrameWindow& frame, int x, int y)
-{
-    return static_cast<LxWindow*>(frame.view()->window())->adapter()->backBuffer().pixel(x, y) >> 24;
-}
-
-// Writes the window's back buffer, alpha included, as a PNG below build/.
-void saveWindow(const LxFrameWindow& frame, const wchar_t* name)
-{
-    const LxBackBuffer& buffer = static_cast<LxWindow*>(frame.view()->window())->adapter()->backBuffer();
-    std::vector<unsigned> pixels(static_cast<std::size_t>(buffer.width()) * buffer.height());
-    for (int y = 0; y < buffer.height(); ++y)
-        for (int x = 0; x < buffer.width(); ++x)
-            pixels[static_cast<std::size_t>(y) * buffer.width() + x] = buffer.pixel(x, y);
-    Gdiplus::GpBitmap* bitmap = nullptr;
-    if (LxGdip::GdipCreateBitmapFromScan0(buffer.width(), buffer.height(), buffer.width() * 4,
-                                          PixelFormat32bppPARGB, reinterpret_cast<BYTE*>(pixels.data()),
-                                          &bitmap) != Gdiplus::Ok)
-        return;
-    const CLSID png = {0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
-    const std::wstring path = test::binFolder() + L"..\\..\\" + name;
-    LxGdip::GdipSaveImageToFile(bitmap, path.c_str(), &png, nullptr);
-    LxGdip::GdipDisposeImage(bitmap);
-}
-
-INPUT mouseInput(DWORD flags, int x = 0, int y = 0)
-{
-    INPUT input = {};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = flags;
-    if (flags & MOUSEEVENTF_ABSOLUTE) {
-        input.mi.dx = (x * 65535 + GetSystemMetrics(SM_CXSCREEN) / 2) / (GetSystemMetrics(SM_CXSCREEN) - 1);
-        input.mi.dy = (y * 65535 + GetSystemMetrics(SM_CYSCREEN) / 2) / (GetSystemMetrics(SM_CYSCREEN) - 1);
-    }
-    return input;
-}
-
-// Presses at (x, y) on the screen, moves by (dx, dy) in steps and releases. The whole gesture is
-// queued at once: a press that starts the system's move or size loop does not return to this
-// thread until the release.
-void drag(int x, int y, int dx, int dy)
-{
-    SetCursorPos(x, y);
-    pumpFor(100);
-    std::vector<INPUT> inputs{mouseInput(MOUSEEVENTF_LEFTDOWN)};
-    for (int step = 1; step <= 4; ++step)
-        inputs.push_back(mouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, x + dx * step / 4, y + dy * step / 4));
-    inputs.push_back(mouseInput(MOUSEEVENTF_LEFTUP));
-    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-    pumpFor(400);
-}
 
 class FrameWindowTest : public ::testing::Test {
 protected:
@@ -253,7 +194,8 @@ TEST_F(FrameWindowTest, TheBorderAndTheLargerCornerResize)
     EXPECT_EQ(hitTest(2, 2), HTTOPLEFT);
 
     // (A SendInput drag on the border does not come back from Wine's size loop under Xvfb; the
-    // size change itself is made through the window rectangle.)
+    // size change itself is made through the window rectangle here, and by xdotool from outside
+    // in frame-show.sh.)
     frame->setWindowGeometry(100, 100, 350, 200);
     pumpFor(200);
     EXPECT_EQ(windowRectOf(hwnd()), (LxRect{100, 100, 449, 299}));
@@ -292,6 +234,10 @@ TEST_F(FrameWindowTest, ShadowFallsOffOutwardsAndCornersAreRounded)
         previous = alpha;
     }
     EXPECT_LT(alphaAt(*frame, 0, 100), alphaAt(*frame, 6, 100));
+    // Even where the shadow has faded out, the resize border keeps alpha 1: a layered window's
+    // fully transparent pixels let the pointer through to the window beneath.
+    for (const POINT p : {POINT{0, 100}, POINT{299, 0}, POINT{150, 199}, POINT{299, 199}})
+        EXPECT_GE(alphaAt(*frame, p.x, p.y), 1u) << p.x << "," << p.y;
     EXPECT_GT(alphaAt(*frame, 6, 100), 0u);
     // The content's rounded corner lets the shadow through (no content pixel), the middle is opaque.
     EXPECT_LT(alphaAt(*frame, 8, 8), 200u);
@@ -423,30 +369,4 @@ TEST_F(FrameWindowTest, TitleBarIconAndCaptionDragAndItsButtonsAct)
     drag(130 + closed.x, 120 + closed.y, 0, 0);
     ASSERT_TRUE(pumpUntil([&] { return frame->nativeWindowHandle() == nullptr; }, 3000));
     EXPECT_FALSE(frame->isVisible());
-}
-
-// A message box over a frame window's content: the dialog sits in the window's centre, opaque,
-// with its shadow fading out around it and the window's own content beside it.
-TEST_F(FrameWindowTest, AMessageBoxShowsInTheCentreOfTheWindow)
-{
-    build(false);
-    frame->setWindowGeometry(100, 100, 538, 342);
-    auto* box = new LxMessageBox(frame);
-    box->dialogBackground()->setMargins({6, 6, 6, 6});
-    box->dialogBackground()->setPixmapUrl(L"lxgui:mask_dialog.png");
-    box->titleText()->setText(L" \x63d0\x793a");
-    box->setText(L"\x60a8\x786e\x5b9a\x8981\x9000\x51fa\x5b89\x88c5\x5417\xff1f Leave?");
-    box->show();
-    show();
-    saveWindow(*frame, L"lxmessagebox-in-frame.png");
-
-    // The box covers the frame; its 340 x 200 dialog lies in the box's centre.
-    const LxRectF whole = box->sceneBoundingRect(), dialog = box->dialog()->sceneBoundingRect();
-    EXPECT_EQ(whole, frame->sceneBoundingRect());
-    EXPECT_EQ(dialog, (LxRectF{whole.x + lxRound((whole.width - 340) / 2), whole.y + lxRound((whole.height - 200) / 2),
-                              340, 200}));
-    const int cx = lxRound(dialog.x + dialog.width / 2), cy = lxRound(dialog.y + 60);
-    EXPECT_EQ(alphaAt(*frame, cx, cy), 255u) << "the dialog is opaque";
-    EXPECT_EQ(alphaAt(*frame, 60, 60), 255u) << "the picture beside the dialog still shows";
-    EXPECT_TRUE(box->isVisible());
 }

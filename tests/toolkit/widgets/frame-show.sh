@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The gallery's frame window from outside, as a user meets it: xdotool drags it by its caption,
-# presses its close button, and closes the gallery with Escape (exit code 0).
+# resizes it by the outermost pixel of its right border and by its bottom-right corner (where the
+# shadow is fully transparent), presses its close button, and closes the gallery with Escape
+# (exit code 0).
 # usage: frame-show.sh <lxgallery.exe>   (under the Wine prefix and display of scripts/test)
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/gallery-driver.sh"
@@ -24,8 +26,24 @@ sleep 0.5
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 [ "$X" = $((x0 + 60)) ] && [ "$Y" = $((y0 + 40)) ] || fail "dragging the caption moved the window to $X,$Y from $x0,$y0"
 
-# The close button is the last of the row at the content's top-right corner (300 - 8 wide).
-xdotool mousemove $((X + 300 - 8 - 10)) $((Y + 8 + 10)) click 1
+# Presses at ($1, $2) in the window, moves by ($3, $4) in five steps and releases.
+border_drag() {
+  xdotool mousemove $((X + $1)) $((Y + $2))
+  sleep 0.3
+  xdotool mousedown 1
+  sleep 0.3
+  for i in 1 2 3 4 5; do xdotool mousemove $((X + $1 + $3 * i / 5)) $((Y + $2 + $4 * i / 5)); sleep 0.2; done
+  xdotool mouseup 1
+  sleep 0.7
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+}
+border_drag 299 100 50 0
+[ "$WIDTH" = 350 ] && [ "$HEIGHT" = 200 ] || fail "the right border's outer pixel resized to ${WIDTH}x${HEIGHT}, not 350x200"
+border_drag 349 199 30 20
+[ "$WIDTH" = 380 ] && [ "$HEIGHT" = 220 ] || fail "the corner resized to ${WIDTH}x${HEIGHT}, not 380x220"
+
+# The close button is the last of the row at the content's top-right corner (8 in).
+xdotool mousemove $((X + WIDTH - 8 - 10)) $((Y + 8 + 10)) click 1
 for _ in $(seq 50); do xdotool search --name '^lxgallery frame$' >/dev/null 2>&1 || break; sleep 0.1; done
 xdotool search --name '^lxgallery frame$' >/dev/null 2>&1 && fail "the close button did not close the frame window"
 
