@@ -420,6 +420,10 @@ bool LxWindowAdapter::processMessage(HWND hwnd, UINT message, WPARAM wParam, LPA
         event.keyData = static_cast<int>(lParam);
         event.setModifiers(keyModifiers());
         sendToView(event);
+        // Alt+F4 keeps the system's course (WM_SYSCOMMAND with SC_CLOSE, which windows may refuse)
+        // unless an item took the key.
+        if (message == WM_SYSKEYDOWN && wParam == VK_F4 && !event.isAccepted())
+            return false;
         return true;
     }
     case WM_CHAR: {

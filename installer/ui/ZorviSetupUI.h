@@ -1,9 +1,15 @@
 #pragma once
 // The bridge from the controller to the installer windows: window operations on the main thread,
 // and posting operations that any thread may call. A post to a window that does not exist (yet) is
-// dropped; a heap string that could not be posted is freed.
+// dropped; a heap string that could not be posted is freed. The bridge creates the windows; each
+// deletes itself once closed, and the bridge deletes those still there when it goes.
+
+#include <atomic>
 
 #include "SetupInterfaces.h"
+
+class ZorviCheckWindow;
+class ZorviMainWindow;
 
 class ZorviSetupUI final : public ISetupUI {
 public:
@@ -26,9 +32,18 @@ public:
     HWND checkWindowHandle() const;
     HWND mainWindowHandle() const;
 
+    // The windows while they exist (null before and after); UI thread only.
+    ZorviCheckWindow* checkWindow() const;
+    ZorviMainWindow* mainWindow() const;
+
 private:
-    ZorviSetupUI() = default;
-    ~ZorviSetupUI() override = default;
+    struct Windows;
+    ZorviSetupUI();
+    ~ZorviSetupUI() override;
 
     ISetupControl* m_control = nullptr;
+    Windows* m_windows;  // weak references to the windows, owned
+    // The native handles, read by the posting operations on any thread.
+    std::atomic<HWND> m_checkHandle{nullptr};
+    std::atomic<HWND> m_mainHandle{nullptr};
 };

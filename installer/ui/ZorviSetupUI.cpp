@@ -3,7 +3,10 @@
 #include <atomic>
 #include <cstring>
 
+#include "LxWeakRef.h"
 #include "SetupLog.h"
+#include "ZorviCheckWindow.h"
+#include "ZorviMainWindow.h"
 
 namespace {
 std::atomic<ZorviSetupUI*> g_instance{nullptr};
@@ -32,22 +35,64 @@ void ZorviSetupUI::destroy()
     delete g_instance.exchange(nullptr);
 }
 
-// The installer windows do not exist yet: both handles stay null and every post is dropped.
+struct ZorviSetupUI::Windows {
+    LxWeakPtr<ZorviCheckWindow> check;
+    LxWeakPtr<ZorviMainWindow> main;
+};
+
+ZorviSetupUI::ZorviSetupUI() : m_windows(new Windows) {}
+
+ZorviSetupUI::~ZorviSetupUI()
+{
+    m_checkHandle = nullptr;
+    m_mainHandle = nullptr;
+    delete m_windows->check.get();
+    delete m_windows->main.get();
+    delete m_windows;
+}
+
+// A window's handle stays here after it closed: a post to it then fails and is dropped.
 HWND ZorviSetupUI::checkWindowHandle() const
 {
-    return nullptr;
+    return m_checkHandle.load();
 }
 
 HWND ZorviSetupUI::mainWindowHandle() const
 {
-    return nullptr;
+    return m_mainHandle.load();
 }
 
-void ZorviSetupUI::showCheckUI() {}
+ZorviCheckWindow* ZorviSetupUI::checkWindow() const
+{
+    return m_windows->check.get();
+}
+
+ZorviMainWindow* ZorviSetupUI::mainWindow() const
+{
+    return m_windows->main.get();
+}
+
+void ZorviSetupUI::showCheckUI()
+{
+    auto* window = new ZorviCheckWindow();
+    window->setAttribute(LxFrameWindow::DeleteOnClose);
+    window->setSetupUI(this);
+    window->setControl(m_control);
+    m_windows->check = window;
+    window->showWindow(SW_SHOW);
+    m_checkHandle = window->nativeWindowHandle();
+}
 
 void ZorviSetupUI::showSetupMainUI(const std::wstring& path)
 {
     logPrint(L"ZorviSetupUI::showSetupMainUI, setup path is %ls", path.c_str());
+    auto* window = new ZorviMainWindow();
+    window->setAttribute(LxFrameWindow::DeleteOnClose);
+    window->initSetupPath(path);
+    window->setControl(m_control);
+    m_windows->main = window;
+    window->showWindow(SW_SHOWNORMAL);
+    m_mainHandle = window->nativeWindowHandle();
 }
 
 void ZorviSetupUI::onShowZorviRunning()

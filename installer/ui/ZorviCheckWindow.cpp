@@ -1,0 +1,92 @@
+#include "ZorviCheckWindow.h"
+
+#include "LxAnchors.h"
+#include "LxEvent.h"
+#include "LxEventSignalDispatch.h"
+#include "LxFont.h"
+#include "LxGraphicsFrameItem.h"
+#include "LxGraphicsPixmapItem.h"
+#include "LxGraphicsSimpleTextItem.h"
+#include "LxPushButton.h"
+#include "LxWidgetEventHandler.h"
+#include "SetupInterfaces.h"
+#include "SetupSkin.h"
+
+LX_DEFINE_CLASS(ZorviCheckWindow, lxTypeTag("ZCWW"), LxFrameWindow)
+
+ZorviCheckWindow::ZorviCheckWindow(LxObject* objectParent) : LxFrameWindow(objectParent)
+{
+    setWindowIcon(setupskin::kWindowIcon);
+    setWindowTitle(L"Zorvi8 安装");
+    setObjectName(L"SetupCheckWindow");
+    LxFont::setDefaultFontSize(12);
+    setupskin::install();
+
+    // 340 x 200 of content inside the 8-pixel shadow margin: the size of the background image.
+    setWindowGeometry(0, 0, 356, 216);
+    setHitTestMode(1);
+    setAttribute(Resizable, false);
+
+    LxGraphicsPixmapItem* background = setupskin::pixmap(this, L"setup:prompt_bk.png");
+    lxAnchors(background)->setFill(this);
+    setupskin::addTitleMark(this);
+    LxPushButton* close = setupskin::addCloseButton(this);
+    close->eventSignalDispatch()->connect(LxMouseClickedEvent::staticClassInfo(), this,
+                                          &ZorviCheckWindow::onCloseClicked);
+
+    m_label = new LxGraphicsSimpleTextItem(background);
+    setupskin::styleText(m_label, 14, setupskin::kBlue);
+    m_label->setText(L"正在检测安装环境...");
+    lxAnchors(m_label)->setLeft(LxAnchorLine(background, LxAnchorLine::Left));
+    lxAnchors(m_label)->setLeftMargin(110);
+    lxAnchors(m_label)->setTop(LxAnchorLine(background, LxAnchorLine::Top));
+    lxAnchors(m_label)->setTopMargin(68);
+    m_label->setObjectName(L"checkLabel");
+
+    m_button = new LxPushButton(background);
+    m_button->setText(L"取消");
+    setupskin::styleText(m_button->textItem(), 14, setupskin::kWhite);
+    m_button->setBackgroundImage(L"setup:cancel_normal.png");
+    m_button->setStateImage(1, L"setup:cancel_hover.png");
+    m_button->setStateImage(2, L"setup:cancel_down.png");
+    m_button->background()->setMargins({15, 0, 15, 0});
+    m_button->setTextOnly();
+    lxAnchors(m_button)->setRight(LxAnchorLine(background, LxAnchorLine::Right));
+    lxAnchors(m_button)->setRightMargin(125);
+    lxAnchors(m_button)->setBottom(LxAnchorLine(background, LxAnchorLine::Bottom));
+    lxAnchors(m_button)->setBottomMargin(40);
+    m_button->eventSignalDispatch()->connect(LxMouseClickedEvent::staticClassInfo(), this,
+                                             &ZorviCheckWindow::onCloseClicked);
+    m_button->setObjectName(L"cancelButton");
+    m_button->setSize(90, 30);
+
+    eventSignalDispatch()->connect(LxWindowEvent::staticClassInfo(), this, &ZorviCheckWindow::onWindowEvent);
+}
+
+void ZorviCheckWindow::onCloseClicked(LxRttiObject*, LxEvent*)
+{
+    close();
+}
+
+void ZorviCheckWindow::onWindowEvent(LxRttiObject*, LxEvent* event)
+{
+    auto* message = static_cast<LxWindowEvent*>(event);
+    if (message->message == MSG_SETUP_EXIST) {
+        showSetupExist();
+    } else if (message->message == MSG_SHOW_MAIN_UI) {
+        // The posted path is ours to delete, whatever happens to it.
+        auto* path = reinterpret_cast<wchar_t*>(message->wParam);
+        const std::wstring setupPath = path ? path : L"";
+        delete[] path;
+        if (m_ui)
+            m_ui->showSetupMainUI(setupPath);
+        close();
+    }
+}
+
+void ZorviCheckWindow::showSetupExist()
+{
+    setupskin::applyBlueButton(m_button);
+    m_button->setText(L"确定");
+    m_label->setText(L"Zorvi安装程序已经在运行。");
+}

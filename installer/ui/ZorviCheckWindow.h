@@ -1,0 +1,38 @@
+#pragma once
+// ZorviCheckWindow: the installer's first window, shown while the check task finds out whether
+// another installer runs. A checking line and a Cancel button; MSG_SHOW_MAIN_UI opens the wizard
+// through the bridge and closes this window, MSG_SETUP_EXIST says that another installer runs and
+// turns the button into an OK button. The close button and the button close the window (as the
+// only window, that ends the installer with exit code 0). UI thread only.
+
+#include "LxFrameWindow.h"
+
+class ISetupControl;
+class ISetupUI;
+class LxEvent;
+class LxGraphicsSimpleTextItem;
+class LxPushButton;
+
+class ZorviCheckWindow : public LxFrameWindow {
+    LX_DECLARE_CLASS(ZorviCheckWindow)
+
+public:
+    explicit ZorviCheckWindow(LxObject* objectParent = nullptr);
+
+    // Neither is owned; the bridge hands both over before it shows the window.
+    void setSetupUI(ISetupUI* ui) { m_ui = ui; }
+    void setControl(ISetupControl* control) { m_control = control; }
+
+    LxGraphicsSimpleTextItem* checkLabel() const { return m_label; }
+    LxPushButton* cancelButton() const { return m_button; }
+
+private:
+    void onWindowEvent(LxRttiObject* target, LxEvent* event);
+    void onCloseClicked(LxRttiObject* target, LxEvent* event);
+    void showSetupExist();
+
+    ISetupUI* m_ui = nullptr;
+    ISetupControl* m_control = nullptr;
+    LxGraphicsSimpleTextItem* m_label = nullptr;  // owned by the item tree
+    LxPushButton* m_button = nullptr;             // owned by the item tree
+};

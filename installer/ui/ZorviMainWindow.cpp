@@ -1,0 +1,413 @@
+#include "ZorviMainWindow.h"
+
+#include "LxAnchors.h"
+#include "LxAnimation.h"
+#include "LxApplication.h"
+#include "LxCheckBox.h"
+#include "LxEvent.h"
+#include "LxEventHandler.h"
+#include "LxEventSignalDispatch.h"
+#include "LxGraphicsFrameItem.h"
+#include "LxGraphicsPixmapItem.h"
+#include "LxGraphicsSimpleTextItem.h"
+#include "LxGraphicsView.h"
+#include "LxMessageBox.h"
+#include "LxPositioner.h"
+#include "LxProgressBar.h"
+#include "LxPushButton.h"
+#include "LxResourceLib.h"
+#include "LxWidgetEventHandler.h"
+#include "Paths.h"
+#include "SetupInterfaces.h"
+#include "SetupLog.h"
+#include "SetupSkin.h"
+#include "Text.h"
+
+LX_DEFINE_CLASS(ZorviMainWindow, lxTypeTag("ZCWW"), LxFrameWindow)
+
+namespace {
+
+constexpr int kCreepMs = 100;
+constexpr int kSwitchMs = 3000;
+constexpr int kHeightMs = 10;
+constexpr int kFadeMs = 2000;
+constexpr double kCreepStep = 0.002;       // 2 % a second
+constexpr double kArchiveShare = 0.9;      // the archive's items fill 90 % of the bar
+
+const wchar_t* const kSwitchPictureUrls[] = {
+    L"setup:switch_in_decompress_background_zh-CN.png",
+    L"setup:switch_in_decompress_background_2_zh-CN.png",
+    L"setup:switch_in_decompress_background_3_zh-CN.png",
+};
+
+// Ticks of the picture switch since the process started; never reset.
+int g_switchTicks = 0;
+
+// The size of the embedded archive, in MiB once unpacked (four times the packed size); 0 when the
+// program carries none.
+int requiredSpaceOfPayload()
+{
+    HMODULE module = GetModuleHandleW(nullptr);
+    HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(101), L"zip");
+    if (!resource)
+        return 0;
+    const unsigned long long size = SizeofResource(module, resource);
+    return static_cast<int>((size * 4) >> 20);
+}
+
+}  // namespace
+
+ZorviMainWindow::ZorviMainWindow(LxObject* objectParent) : LxFrameWindow(objectParent)
+{
+    setupskin::install();
+    setWindowIcon(setupskin::kWindowIcon);
+    m_creepTimer.timeout.connect(this, &ZorviMainWindow::creepStep);
+    m_switchTimer.timeout.connect(this, &ZorviMainWindow::switchPicture);
+    m_heightTimer.timeout.connect(this, &ZorviMainWindow::heightCheck);
+
+    setWindowTitle(L"Zorvi8 安装");
+    setHitTestMode(1);
+    backgroundItem()->setColor(setupskin::kWhite);
+
+    auto* mainBackground = new LxGraphicsPixmapItem(this);
+    lxAnchors(mainBackground)->setFill(this);
+
+    setWindowGeometry(0, 0, kWidth, kSmallHeight);
+    setAttribute(Resizable, false);
+    setObjectName(L"SetupMainWindow");
+
+    m_titleMark = setupskin::addTitleMark(this);
+    m_closeButton = setupskin::addCloseButton(this);
+    m_closeButton->eventSignalDispatch()->connect(LxMouseClickedEvent::staticClassInfo(), this,
+                                                  &ZorviMainWindow::onCloseClicked);
+
+    m_pageContainer = new LxGraphicsItem(mainBackground);
+    m_pageContainer->setFlag(ItemHasNoContents);
+    lxAnchors(m_pageContainer)->setFill(mainBackground);
+    m_pages[FirstPage] = new LxGraphicsPixmapItem(m_pageContainer);
+    m_pages[ProgressPage] = new LxGraphicsPixmapItem(m_pageContainer);
+    m_pages[FinishPage] = new LxGraphicsMarginsPixmapItem(m_pageContainer);
+    for (int page = FirstPage; page <= FinishPage; ++page) {
+        lxAnchors(m_pages[page])->setFill(m_pageContainer);
+        m_pages[page]->setVisible(page == FirstPage);
+    }
+
+    buildFirstPage();
+    buildProgressPage();
+    buildFinishPage();
+
+    eventSignalDispatch()->connect(LxWindowEvent::staticClassInfo(), this, &ZorviMainWindow::onWindowEvent);
+    // System commands reach the view only; the view's handler hands them on here.
+    if (LxViewEventHandler* handler = view() ? view()->eventHandler() : nullptr)
+        handler->setFilter(LxWinSysCommandEvent::staticClassInfo(),
+                           [this](LxGraphicsView*, LxEvent* event) { onSysCommand(event); });
+
+    for (const wchar_t* url : kSwitchPictureUrls)
+        m_switchPictures.append(imageFromUrl(LxUrl(url)));
+}
+
+ZorviMainWindow::~ZorviMainWindow()
+{
+    stopTimers();
+}
+
+void ZorviMainWindow::initSetupPath(const std::wstring& path)
+{
+    m_setupPath = path;
+    m_requiredSpace = requiredSpaceOfPayload();
+}
+
+void ZorviMainWindow::switchToPage(int page)
+{
+    m_pages[m_currentPage]->setVisible(false);
+    m_pages[page]->setVisible(true);
+}
+
+void ZorviMainWindow::onNextClicked()
+{
+    logPrint(L"ZorviMainWindow::onNextClicked, current page is %d", m_currentPage);
+    switch (m_currentPage) {
+    case FirstPage:
+        if (!isValidSetupPath(m_setupPath)) {
+            _showPrompt(0);
+            return;
+        }
+        if (getFreeSpaceMB(m_setupPath) < m_requiredSpace) {
+            _showPrompt(1);
+            return;
+        }
+        setWindowHeight(kSmallHeight);
+        m_setupPath = trimBlanks(m_setupPath);
+        if (m_control)
+            m_control->setSetupPath(m_setupPath);
+        switchToPage(ProgressPage);
+        if (m_control)
+            m_control->startDecompress(true);
+        m_closeButton->setEnabled(false);
+        m_currentPage = ProgressPage;
+        disableSystemClose();
+        break;
+    case ProgressPage:
+        switchToPage(FinishPage);
+        m_titleMark->setVisible(false);
+        m_currentPage = FinishPage;
+        if (!IsIconic(nativeWindowHandle()))
+            setWindowHeight(kLargeHeight);
+        m_closeButton->setEnabled(true);
+        break;
+    default:
+        close();
+        break;
+    }
+}
+
+void ZorviMainWindow::disableSystemClose()
+{
+    if (HWND window = nativeWindowHandle())
+        EnableMenuItem(GetSystemMenu(window, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+}
+
+void ZorviMainWindow::onInstallClicked(LxRttiObject*, LxEvent*)
+{
+    onNextClicked();
+}
+
+void ZorviMainWindow::onCloseClicked(LxRttiObject*, LxEvent*)
+{
+    if (m_currentPage == FinishPage)
+        leaveFinishPage();
+    else
+        _showExitPrompt(true);
+}
+
+void ZorviMainWindow::leaveFinishPage()
+{
+    showWindow(SW_HIDE);
+    if (!m_control)
+        return;
+    // One of the two pages always opens; then the options in this order.
+    if (m_viewNew->isChecked())
+        m_control->viewReleaseNote();
+    else
+        m_control->openHomePage();
+    if (m_runZorvi->isChecked())
+        m_control->runZorvi();
+    if (m_autoRun->isChecked())
+        m_control->setAutoRun();
+    if (m_favor->isChecked())
+        m_control->collectTenvale();
+    if (m_pelio->isChecked())
+        m_control->createPelioShortcut();
+    m_control->quitSetup();
+}
+
+void ZorviMainWindow::onWindowEvent(LxRttiObject*, LxEvent* event)
+{
+    auto* message = static_cast<LxWindowEvent*>(event);
+    switch (message->message) {
+    case MSG_DECOMPRESS_BEGIN:
+        if (!m_creepTimer.isActive())
+            m_creepTimer.start(kCreepMs);
+        if (!m_switchTimer.isActive())
+            m_switchTimer.start(kSwitchMs);
+        break;
+    case MSG_DECOMPRESS_PROGRESS: {
+        const double total = static_cast<double>(static_cast<LPARAM>(message->lParam));
+        if (total > 0) {
+            const double fraction = static_cast<double>(message->wParam) * kArchiveShare / total;
+            if (fraction > m_progressBar->value())
+                m_progressBar->setValue(fraction);
+        }
+        break;
+    }
+    case MSG_ZORVI_RUNNING:
+        _showPrompt(2);
+        break;
+    case MSG_DECOMPRESS_FINISH:
+        stopTimers();
+        m_progressBar->setValue(m_progressBar->maximum());
+        onNextClicked();
+        break;
+    case MSG_QUIT_SETUP:
+        stopTimers();
+        _showExitPrompt(false);
+        break;
+    default:
+        break;
+    }
+}
+
+void ZorviMainWindow::onSysCommand(LxEvent* event)
+{
+    auto* command = static_cast<LxWinSysCommandEvent*>(event);
+    // The low four bits of the command are the system's own.
+    switch (command->wParam & 0xFFF0) {
+    case SC_CLOSE:
+        // Never closed through the system: only the first page asks whether to leave.
+        command->result = 0;
+        command->accept();
+        if (m_currentPage == FirstPage)
+            _showExitPrompt(true);
+        break;
+    case SC_RESTORE:
+        if (m_currentPage == FinishPage && !m_heightTimer.isActive())
+            m_heightTimer.start(kHeightMs);
+        break;
+    default:
+        break;
+    }
+}
+
+void ZorviMainWindow::creepStep()
+{
+    m_progressBar->setValue(m_progressBar->value() + kCreepStep);
+}
+
+void ZorviMainWindow::switchPicture()
+{
+    if (m_switchPictures.isEmpty())
+        return;
+    ++g_switchTicks;
+    m_picture->setPixmap(m_switchPictures.at(static_cast<std::size_t>(g_switchTicks) % m_switchPictures.size()));
+    auto* fade = new LxPropertyAnimation();
+    fade->setTargetObject(m_picture);
+    fade->setPropertyName(L"opacity");
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->setEasingCurve(LxEasingCurve(0));
+    fade->setDuration(kFadeMs);
+    fade->start(LxAbstractAnimation::DeleteWhenStopped);
+}
+
+void ZorviMainWindow::heightCheck()
+{
+    if (windowRect().height() == kLargeHeight)
+        return;
+    setWindowHeight(kLargeHeight);
+    m_heightTimer.stop();
+}
+
+void ZorviMainWindow::stopTimers()
+{
+    m_creepTimer.stop();
+    m_switchTimer.stop();
+    m_heightTimer.stop();
+}
+
+LxMessageBox* ZorviMainWindow::newPrompt()
+{
+    auto* box = new LxMessageBox(this);
+    box->dialogBackground()->setPixmapUrl(L"setup:prompt_bk.png");
+    box->titleText()->setColor(setupskin::kBlue);
+
+    LxPushButton* close = box->button(LxMessageBox::Close);
+    close->setBackgroundImage(L"setup:normal_close.png");
+    close->setStateImage(1, L"setup:hover_close.png");
+    close->setStateImage(2, L"setup:press_close.png");
+
+    LxPushButton* ok = box->button(LxMessageBox::Ok);
+    lxAnchors(ok)->setRightMargin(20);
+    setupskin::applyBlueButton(ok);
+    setupskin::styleText(ok->textItem(), ok->textItem()->font().size(), setupskin::kWhite);
+
+    LxPushButton* cancel = box->button(LxMessageBox::Cancel);
+    lxAnchors(cancel)->setRightMargin(70);
+    cancel->setBackgroundImage(L"setup:cancel_normal.png");
+    cancel->setStateImage(3, L"setup:cancel_hover.png");
+    cancel->setStateImage(1, L"setup:cancel_hover.png");
+    cancel->setStateImage(2, L"setup:cancel_down.png");
+    cancel->setStateImage(4, L"setup:cancel_disable.png");
+    cancel->setSize(90, 30);
+    setupskin::styleText(cancel->textItem(), cancel->textItem()->font().size(), setupskin::kWhite);
+    cancel->background()->setMargins({15, 0, 15, 0});
+
+    setupskin::styleText(box->messageText(), 14, setupskin::kBlue);
+    m_prompt = box;
+    return box;
+}
+
+// The message's row lays its items out from its top-left corner: its margins put the text (the
+// prompts have no icon) in the middle of the space between the title and the buttons.
+void ZorviMainWindow::setPromptText(LxMessageBox* box, const wchar_t* text)
+{
+    box->setText(text);
+    const LxGraphicsItem* content = box->contentItem();
+    const LxGraphicsSimpleTextItem* message = box->messageText();
+    LxAnchors* row = lxAnchors(box->messageRow());
+    row->setLeftMargin(row->leftMargin() + (content->width() - message->width()) / 2 - message->x() -
+                       box->messageRow()->x());
+    row->setTopMargin(row->topMargin() + (content->height() - message->height()) / 2 - message->y() -
+                      box->messageRow()->y());
+}
+
+bool ZorviMainWindow::promptShowing() const
+{
+    LxMessageBox* box = m_prompt.get();
+    return box && box->isVisible();
+}
+
+void ZorviMainWindow::_showPrompt(int type)
+{
+    logPrint(L"ZorviMainWindow::_showPrompt, current page is %d, type is %d", m_currentPage, type);
+    if (promptShowing())
+        return;
+    LxMessageBox* box = newPrompt();
+    box->button(LxMessageBox::Close)->setEnabled(true);
+    box->button(LxMessageBox::Ok)->setVisible(false);
+    box->setButtonText(LxMessageBox::Cancel, L"取消");
+    if (type == 2) {
+        box->button(LxMessageBox::Ok)->setVisible(true);
+        box->setButtonText(LxMessageBox::Ok, L"继续");
+        setPromptText(box, L"检测到Zorvi正在运行，[继续]将关闭Zorvi，\n[取消]退出安装。");
+    } else {
+        box->setButtonText(LxMessageBox::Cancel, L"确定");
+        setPromptText(box, type == 0 ? L"安装路径不存在，请您重新选择。" : L"磁盘空间不足");
+    }
+    box->eventSignalDispatch()->connect(LxMessageBoxEvent::staticClassInfo(), this, &ZorviMainWindow::onPromptAnswer);
+    box->show();
+}
+
+void ZorviMainWindow::onPromptAnswer(LxRttiObject*, LxEvent* event)
+{
+    // On the first page the answer only closes the box.
+    if (m_currentPage != ProgressPage || !m_control)
+        return;
+    const LxPushButton* button = static_cast<LxMessageBoxEvent*>(event)->button;
+    if (button && button->objectName() == L"ok") {
+        // Continue: the extraction closes the client and goes on.
+        m_control->forceQuit();
+    } else {
+        m_control->stopDecompress();
+        LxApplication::quit();
+    }
+}
+
+void ZorviMainWindow::_showExitPrompt(bool ask)
+{
+    // The failure notice always shows; a second question to leave does not.
+    if (ask && promptShowing())
+        return;
+    LxMessageBox* box = newPrompt();
+    box->setButtonText(LxMessageBox::Ok, L"确定");
+    if (ask) {
+        setPromptText(box, L"您确定要退出安装吗？");
+        box->setButtonText(LxMessageBox::Cancel, L"取消");
+    } else {
+        setPromptText(box, L"解压文件失败");
+        box->button(LxMessageBox::Close)->setEnabled(false);
+        LxPushButton* cancel = box->button(LxMessageBox::Cancel);
+        cancel->setVisible(false);
+        LxPushButton* ok = box->button(LxMessageBox::Ok);
+        lxAnchors(ok)->setRightMargin(0);
+        lxAnchors(ok)->setRight(LxAnchorLine(cancel, LxAnchorLine::Right));
+    }
+    box->eventSignalDispatch()->connect(LxMessageBoxEvent::staticClassInfo(), this, &ZorviMainWindow::onExitAnswer);
+    box->show();
+}
+
+void ZorviMainWindow::onExitAnswer(LxRttiObject*, LxEvent* event)
+{
+    const LxPushButton* button = static_cast<LxMessageBoxEvent*>(event)->button;
+    if (button && button->objectName() == L"ok")
+        close();  // the last window: the installer ends with exit code 0
+}

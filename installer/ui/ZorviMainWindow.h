@@ -1,0 +1,108 @@
+#pragma once
+// ZorviMainWindow: the installer's wizard. Three pages in one container, one shown at a time: the
+// first page (its install button starts the installation), the progress page (a picture that
+// changes every 3 s with a fade, and a thin bar that the controller's progress messages and a
+// creep timer move, never backwards) and the finish page (five finishing options and the finish
+// button). The window touches no file and no registry value: it calls ISetupControl.
+//
+// Leaving: on the first page the close button and Alt+F4 ask first; on the progress page the
+// close button is disabled, the system menu's Close is grey and Alt+F4 is ignored; on the finish
+// page the close button does what the finish button does and Alt+F4 is ignored. UI thread only.
+
+#include <string>
+
+#include "LxContainers.h"
+#include "LxFrameWindow.h"
+#include "LxImage.h"
+#include "LxTimer.h"
+#include "LxWeakRef.h"
+
+class ISetupControl;
+class LxCheckBox;
+class LxEvent;
+class LxGraphicsItem;
+class LxGraphicsPixmapItem;
+class LxMessageBox;
+class LxProgressBar;
+class LxPushButton;
+
+class ZorviMainWindow : public LxFrameWindow {
+    LX_DECLARE_CLASS(ZorviMainWindow)
+
+public:
+    enum Page { FirstPage = 0, ProgressPage = 1, FinishPage = 2 };
+    static constexpr int kWidth = 538;
+    static constexpr int kSmallHeight = 342;  // first page (custom area closed) and progress page
+    static constexpr int kLargeHeight = 453;  // custom area open, finish page
+
+    explicit ZorviMainWindow(LxObject* objectParent = nullptr);
+    ~ZorviMainWindow() override;
+
+    // The folder to install into, as the bridge got it from the controller; also reads the size
+    // that the embedded archive needs once unpacked.
+    void initSetupPath(const std::wstring& path);
+    // Not owned; set by the bridge before it shows the window.
+    void setControl(ISetupControl* control) { m_control = control; }
+
+    // The install button (first page), the end of the extraction (progress page) and leaving the
+    // finish page.
+    void onNextClicked();
+
+    int currentPage() const { return m_currentPage; }
+    const std::wstring& setupPath() const { return m_setupPath; }
+    int requiredSpaceMB() const { return m_requiredSpace; }
+    LxProgressBar* progressBar() const { return m_progressBar; }
+
+private:
+    void buildFirstPage();
+    void buildProgressPage();
+    void buildFinishPage();
+    LxCheckBox* addOption(LxGraphicsItem* column, const wchar_t* name, const wchar_t* text);
+    void switchToPage(int page);
+
+    void onWindowEvent(LxRttiObject* target, LxEvent* event);
+    void onSysCommand(LxEvent* event);
+    void onCloseClicked(LxRttiObject* target = nullptr, LxEvent* event = nullptr);
+    void onInstallClicked(LxRttiObject* target, LxEvent* event);
+    void leaveFinishPage();
+    void creepStep();
+    void switchPicture();
+    void heightCheck();
+    void stopTimers();
+    void disableSystemClose();
+
+    // The prompts over the window; a question is not asked twice while one shows.
+    void _showPrompt(int type);
+    void _showExitPrompt(bool ask);
+    LxMessageBox* newPrompt();
+    static void setPromptText(LxMessageBox* box, const wchar_t* text);
+    bool promptShowing() const;
+    void onPromptAnswer(LxRttiObject* target, LxEvent* event);
+    void onExitAnswer(LxRttiObject* target, LxEvent* event);
+
+    int m_currentPage = FirstPage;
+    ISetupControl* m_control = nullptr;
+    std::wstring m_setupPath;
+    int m_requiredSpace = 0;  // MiB
+
+    // Owned by the item tree.
+    LxGraphicsItem* m_pageContainer = nullptr;
+    LxGraphicsItem* m_pages[3] = {};
+    LxGraphicsPixmapItem* m_titleMark = nullptr;
+    LxPushButton* m_closeButton = nullptr;
+    LxPushButton* m_installButton = nullptr;
+    LxGraphicsPixmapItem* m_picture = nullptr;
+    LxProgressBar* m_progressBar = nullptr;
+    LxCheckBox* m_runZorvi = nullptr;
+    LxCheckBox* m_viewNew = nullptr;
+    LxCheckBox* m_pelio = nullptr;
+    LxCheckBox* m_autoRun = nullptr;
+    LxCheckBox* m_favor = nullptr;
+    LxPushButton* m_finishButton = nullptr;
+    LxWeakPtr<LxMessageBox> m_prompt;  // the prompt on show, if any; it deletes itself
+
+    LxTimer m_creepTimer;   // 100 ms: the bar creeps on its own during extraction
+    LxTimer m_switchTimer;  // 3000 ms: the next progress picture
+    LxTimer m_heightTimer;  // 10 ms: the finish page's height after a restore
+    LxVector<LxImage> m_switchPictures;
+};

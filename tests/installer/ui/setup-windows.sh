@@ -1,0 +1,348 @@
+#!/usr/bin/env bash
+# The installer's windows as a user meets them: the real ZorviSetup.exe in a prefix of its own,
+# xdotool clicks at the places the window geometry fixes, screenshots written to build/setup-*.png,
+# and afterwards the files and registry values that the finishing options write.
+# usage: setup-windows.sh CASE ZorviSetup.exe zorvi_ui_probe.exe STUB_FOLDER
+#   normal-all    install, the progress page moves and fades, finish with every option ticked
+#   normal-none   the same, with every finishing option unticked
+#   close-rules   progress page: close button disabled, system Close grey, Alt+F4 ignored; finish
+#                 page: Alt+F4 ignored, the close button finishes
+#   second        a second installer while the first shows its wizard: OK and close end it with 0
+#   minimised     the finish page reached while minimised keeps its height until restored
+#   leave-first   close button and Alt+F4 on the first page ask; Cancel and the box's close stay
+#   bad-folder    install into a folder on a drive that does not exist: prompt, nothing installed
+#   client-continue, client-cancel
+#                 a client running from the install folder: Continue closes it and installs,
+#                 Cancel stops and ends with exit code 0
+#   damaged       an archive that cannot be extracted: the failure notice, its OK ends the installer
+source "$(dirname "${BASH_SOURCE[0]}")/setup-driver.sh"
+case_name=$1
+setup_prepare "$case_name" "$2" "$3" "$4"
+
+# Content sits inside the frame window's 8-pixel shadow margin.
+m=8
+# Finishing options: object name, column x, row centre y (content coordinates of the finish page).
+declare -A option_x=([runZorvi]=98 [viewNew]=98 [pelio]=98 [autoRun]=322 [favor]=322)
+declare -A option_y=([runZorvi]=326 [viewNew]=357 [pelio]=388 [autoRun]=326 [favor]=358)
+
+# The blue part of the progress bar, in pixels (every other pixel of its row is sampled).
+bar_length() {
+  local shot=$1 args=() x
+  for x in $(seq 76 2 444); do args+=("$x" 0); done
+  grab "$shot" $((X + m)) $((Y + m + 296)) 522 1 "${args[@]}" |
+    awk -F'[= ]' '{ if ($4 > 180 && $2 < 150) n += 2 } END { print n + 0 }'
+}
+
+# The darkest grey level ((r + g + b) / 3) of a screen rectangle, every pixel sampled.
+darkest() {
+  local shot=$1 x=$2 y=$3 w=$4 h=$5 args=() i j
+  for j in $(seq 0 $((h - 1))); do for i in $(seq 0 $((w - 1))); do args+=("$i" "$j"); done; done
+  grab "$shot" "$x" "$y" "$w" "$h" "${args[@]}" |
+    awk -F'[= ]' 'BEGIN { d = 255 } { v = ($2 + $3 + $4) / 3; if (v < d) d = v } END { printf "%d\n", d }'
+}
+
+# The prompt's buttons on the 342-high window: its 340 x 200 dialog is centred in the content.
+prompt_ok() { click $((X + m + 91 + 115)) $((Y + m + 63 + 140)); }
+prompt_cancel() { click $((X + m + 91 + 225)) $((Y + m + 63 + 140)); }
+prompt_close() { click $((X + m + 91 + 325)) $((Y + m + 63 + 15)); }
+# Waits until a prompt shows its dialog (the white below its title band) over the wizard.
+wait_prompt() {
+  local shot=$1
+  xdotool mousemove 0 0
+  for _ in $(seq 50); do
+    setup_log_has "$2" && break
+    sleep 0.2
+  done
+  sleep 1
+  grab "$shot" $X $Y 538 342 >/dev/null
+}
+# True while the wizard shows no prompt: the page's own pixel at the dialog's blank middle.
+no_prompt() {
+  [ "$(pixel "$1" $X $Y 538 342 $((m + 91 + 300)) $((m + 63 + 90)))" != "255 255 255" ]
+}
+
+wizard() {
+  wid=$(find_window 538 342 60) || fail "no wizard appeared"
+  # The check window closes as the wizard opens.
+  for _ in $(seq 50); do find_window 356 216 1 >/dev/null || break; done
+  find_window 356 216 1 >/dev/null && fail "the check window stayed with the wizard"
+  window_at "$wid"
+  sleep 0.5
+}
+
+# Presses install and follows the progress page until the finish page: bar lengths never shrink
+# and grow, the picture switches with a fade. Leaves wid/X/Y on the finish page.
+install_and_follow() {
+  grab normal-first $X $Y 538 342 >/dev/null
+  click $((X + m + 270)) $((Y + m + 148))
+  local lengths=() colours=() shot=0 geometry
+  while :; do
+    eval "$(xdotool getwindowgeometry --shell "$wid")"
+    [ "$HEIGHT" = 342 ] || break
+    [ $shot -lt 40 ] || fail "the progress page did not end"
+    length=$(bar_length progress-bar)
+    colour=$(pixel progress-$shot $X $Y 538 342 $((m + 200)) $((m + 142)))
+    # A sample taken while the finish page replaced the progress page does not count.
+    eval "$(xdotool getwindowgeometry --shell "$wid")"
+    [ "$HEIGHT" = 342 ] || break
+    lengths+=("$length")
+    colours+=("$colour")
+    shot=$((shot + 1))
+  done
+  [ ${#lengths[@]} -ge 4 ] || fail "the progress page showed for only ${#lengths[@]} shots"
+  local i prev=0
+  for i in "${lengths[@]}"; do
+    [ "$i" -ge "$prev" ] || fail "the progress bar moved backwards: ${lengths[*]}"
+    prev=$i
+  done
+  [ "${lengths[-1]}" -gt "${lengths[0]}" ] || fail "the progress bar did not move: ${lengths[*]}"
+  local distinct
+  distinct=$(printf '%s\n' "${colours[@]}" | sort -u | wc -l)
+  [ "$distinct" -ge 3 ] || fail "the progress picture did not fade to another one: ${colours[*]}"
+  echo "progress bar: ${lengths[*]}; picture sample: ${colours[*]}"
+
+  wid=$(find_window 538 453 30) || fail "the finish page is not 453 high"
+  window_at "$wid"
+  sleep 0.5
+  grab finish $X $Y 538 453 >/dev/null
+}
+
+# Unticks the named options, leaves through the finish button, checks exit code 0.
+finish_with_unticked() {
+  local name
+  for name in "$@"; do click $((X + m + option_x[$name])) $((Y + m + option_y[$name])); done
+  sleep 0.5
+  [ $# -gt 0 ] && grab finish-unticked $X $Y 538 453 >/dev/null
+  click $((X + m + 263)) $((Y + m + 202))
+  setup_wait_exit "$setup_pid"
+}
+
+# What each finishing option left behind (ticked: "on", unticked: "off").
+expect_options() {
+  local run=$1 view=$2 pelio=$3 auto=$4 favor=$5
+  if wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /v Zorvi >/dev/null 2>&1; then
+    [ "$auto" = on ] || fail "the Run value was written though autorun was unticked"
+  else
+    [ "$auto" = off ] || fail "no Run value though autorun was ticked"
+  fi
+  if [ -f "$favorites/Tenvale游戏网.url" ]; then
+    [ "$favor" = on ] || fail "the favourites link was written though unticked"
+  else
+    [ "$favor" = off ] || fail "no favourites link though ticked"
+  fi
+  if [ -f "$desktop/Pelio游戏.lnk" ]; then
+    [ "$pelio" = on ] || fail "the game-box shortcut was made though unticked"
+  else
+    [ "$pelio" = off ] || fail "no game-box shortcut though ticked"
+  fi
+  local started=off
+  for _ in $(seq 30); do
+    grep -qP '^start\tZorvi\.exe\t' "$record" 2>/dev/null && { started=on; break; }
+    [ "$run" = off ] && break
+    sleep 0.2
+  done
+  [ "$started" = "$run" ] || fail "client started: $started, expected $run"
+  local page='/?zorvi' other='/zorvi8'
+  [ "$view" = on ] && page='/zorvi8' other='/?zorvi'
+  for _ in $(seq 50); do grep -qF "browser.exe" "$record" 2>/dev/null && break; sleep 0.2; done
+  grep -P '^start\tbrowser\.exe\t' "$record" | grep -qF "$page\"" || fail "the page $page was not opened: $(cat "$record")"
+  grep -P '^start\tbrowser\.exe\t' "$record" | grep -qF "$other\"" && fail "the page $other was opened too"
+  [ "$(grep -cP '^start\tbrowser\.exe\t' "$record")" = 1 ] || fail "not exactly one web page opened"
+}
+
+case "$case_name" in
+normal-all | normal-none)
+  # The wizard's helper program keeps the post-install work (and so the progress page) busy.
+  export ZORVI_STUB_SLEEP_MS=9000
+  setup_start; setup_pid=$last_pid
+  wizard
+  setup_log_has "ZorviSetupUI::onPrepareShowMainUI, post message MSG_SHOW_MAIN_UI" || fail "no check before the wizard"
+  install_and_follow
+  unset ZORVI_STUB_SLEEP_MS
+  if [ "$case_name" = normal-all ]; then
+    finish_with_unticked
+    expect_options on on on on on
+  else
+    finish_with_unticked runZorvi viewNew pelio autoRun favor
+    expect_options off off off off off
+  fi
+  [ -f "$install_dir/Zorvi.exe" ] || fail "the client was not installed"
+  ;;
+close-rules)
+  export ZORVI_STUB_SLEEP_MS=8000
+  setup_start; setup_pid=$last_pid
+  wizard
+  click $((X + m + 270)) $((Y + m + 148))
+  sleep 1.5
+  # The system menu (Alt+Space) opens at the window's top-left corner: its Close line is grey
+  # while the Move line above it is drawn in black.
+  click $((X + m + 300)) $((Y + m + 310))
+  xdotool key alt+space
+  sleep 1
+  [ "$(darkest system-menu $((X + 18)) $((Y + 43)) 40 12)" -lt 60 ] || fail "no system menu with a black Move line"
+  [ "$(darkest system-menu $((X + 18)) $((Y + 128)) 40 12)" -gt 90 ] || fail "the system menu's Close is not grey"
+  xdotool key Escape
+  sleep 0.5
+  click $((X + m + 507)) $((Y + m + 15))
+  sleep 1
+  find_window 538 342 1 >/dev/null || fail "the close button left the progress page"
+  click $((X + m + 300)) $((Y + m + 310))
+  xdotool key alt+F4
+  sleep 1
+  find_window 538 342 1 >/dev/null || fail "Alt+F4 closed the progress page"
+  grab close-rules-progress $X $Y 538 342 >/dev/null
+  unset ZORVI_STUB_SLEEP_MS
+  wid=$(find_window 538 453 30) || fail "no finish page"
+  window_at "$wid"
+  click $((X + m + 450)) $((Y + m + 420))
+  xdotool key alt+F4
+  sleep 1
+  find_window 538 453 1 >/dev/null || fail "Alt+F4 closed the finish page"
+  kill -0 "$setup_pid" 2>/dev/null || fail "Alt+F4 ended the installer on the finish page"
+  # The close button of the finish page is its finish button.
+  click $((X + m + 507)) $((Y + m + 15))
+  setup_wait_exit "$setup_pid"
+  expect_options on on on on on
+  ;;
+second)
+  setup_start; first_pid=$last_pid
+  wizard
+  first_wid=$wid
+  for leave in ok close; do
+    xdotool mousemove 0 0  # the check window must not open under the pointer (hover image)
+    setup_start; second_pid=$last_pid
+    cid=$(find_window 356 216 60) || fail "the second installer showed no check window"
+    window_at "$cid"
+    for _ in $(seq 50); do
+      [ "$(pixel second-$leave $X $Y 356 216 $((m + 128)) $((m + 133)))" = "66 147 210" ] && break
+      sleep 0.2
+    done
+    [ "$(pixel second-$leave $X $Y 356 216 $((m + 128)) $((m + 133)))" = "66 147 210" ] ||
+      fail "the second installer's button did not turn into the blue OK button"
+    setup_log_has "Check result is CR_SetupExist" || fail "no CR_SetupExist in the log"
+    if [ $leave = ok ]; then click $((X + m + 170)) $((Y + m + 145)); else click $((X + m + 325)) $((Y + m + 15)); fi
+    setup_wait_exit "$second_pid"
+  done
+  find_window 538 342 1 >/dev/null || fail "the first installer's wizard went"
+  window_at "$first_wid"
+  click $((X + m + 507)) $((Y + m + 15))
+  sleep 1
+  prompt_ok
+  setup_wait_exit "$first_pid"
+  [ -e "$install_dir/Zorvi.exe" ] && fail "leaving the first page installed something"
+  ;;
+minimised)
+  export ZORVI_STUB_SLEEP_MS=5000
+  setup_start; setup_pid=$last_pid
+  wizard
+  click $((X + m + 270)) $((Y + m + 148))
+  sleep 1
+  wine "$probe_exe" minimize || fail "no installer window to minimise"
+  sleep 0.5
+  # Wine without a window manager reports its own restored rectangle for a minimised window: the
+  # finish page must leave it exactly as the minimise left it.
+  minimised=$(wine "$probe_exe" placement | tr -d '\r')
+  case "$minimised" in "iconic 1 "*) ;; *) fail "not minimised: $minimised" ;; esac
+  for _ in $(seq 100); do setup_log_has "onNextClicked, current page is 1" && break; sleep 0.2; done
+  setup_log_has "onNextClicked, current page is 1" || fail "the finish page was not reached"
+  sleep 1
+  placement=$(wine "$probe_exe" placement | tr -d '\r')
+  [ "$placement" = "$minimised" ] || fail "the finish page changed the minimised window: $minimised, then $placement"
+  wine "$probe_exe" restore
+  sleep 1
+  placement=$(wine "$probe_exe" placement | tr -d '\r')
+  [ "$placement" = "iconic 0 height 453" ] || fail "restored finish page: $placement"
+  wid=$(find_window 538 453 5) || fail "the restored finish page is not 453 high on the screen"
+  window_at "$wid"
+  grab minimised-restored $X $Y 538 453 >/dev/null
+  unset ZORVI_STUB_SLEEP_MS
+  click $((X + m + 263)) $((Y + m + 202))
+  setup_wait_exit "$setup_pid"
+  ;;
+leave-first)
+  setup_start; setup_pid=$last_pid
+  wizard
+  no_prompt leave-first-page || fail "a prompt shows before anything was asked"
+  click $((X + m + 300)) $((Y + m + 300))
+  xdotool key alt+F4
+  wait_prompt leave-first-altf4 ""
+  no_prompt leave-first-altf4 && fail "Alt+F4 on the first page did not ask"
+  prompt_cancel
+  sleep 1
+  no_prompt leave-first-cancelled || fail "Cancel did not close the prompt"
+  click $((X + m + 507)) $((Y + m + 15))
+  sleep 1.5
+  no_prompt leave-first-close && fail "the close button on the first page did not ask"
+  prompt_close
+  sleep 1
+  no_prompt leave-first-closed || fail "the prompt's close button did not close it"
+  kill -0 "$setup_pid" 2>/dev/null || fail "the installer ended without OK"
+  click $((X + m + 507)) $((Y + m + 15))
+  sleep 1.5
+  prompt_ok
+  setup_wait_exit "$setup_pid"
+  [ -e "$install_dir" ] && fail "leaving the first page installed something"
+  ;;
+bad-folder)
+  wine reg add 'HKCU\Software\tenvale\zorvi' /v RootPath /t REG_SZ /d 'Q:\Games\Zorvi' /f >/dev/null 2>&1
+  setup_start; setup_pid=$last_pid
+  wizard
+  click $((X + m + 270)) $((Y + m + 148))
+  wait_prompt bad-folder-prompt "type is 0"
+  setup_log_has "ZorviMainWindow::_showPrompt, current page is 0, type is 0" || fail "no prompt type 0"
+  no_prompt bad-folder-prompt && fail "no prompt over the wizard"
+  prompt_cancel  # its only button, "OK", stands in the Cancel button's place
+  sleep 1
+  no_prompt bad-folder-after || fail "the prompt stayed"
+  find_window 538 342 1 >/dev/null || fail "the first page went"
+  setup_log_has "aync decompress" && fail "the extraction started"
+  click $((X + m + 507)) $((Y + m + 15))
+  sleep 1.5
+  prompt_ok
+  setup_wait_exit "$setup_pid"
+  ;;
+client-continue | client-cancel)
+  mkdir -p "$install_dir"
+  cp "$stubs/Zorvi.exe" "$install_dir/Zorvi.exe"
+  wine 'C:\Program Files\tenvale\zorvi\Zorvi.exe' >/dev/null 2>&1 &
+  pids+=($!); client_pid=$!
+  for _ in $(seq 50); do grep -qP '^start\tZorvi\.exe\t' "$record" 2>/dev/null && break; sleep 0.2; done
+  setup_start; setup_pid=$last_pid
+  wizard
+  click $((X + m + 270)) $((Y + m + 148))
+  wait_prompt "$case_name-prompt" "type is 2"
+  setup_log_has "ZorviMainWindow::_showPrompt, current page is 1, type is 2" || fail "no prompt type 2"
+  no_prompt "$case_name-prompt" && fail "no prompt over the progress page"
+  if [ "$case_name" = client-continue ]; then
+    prompt_ok
+    wid=$(find_window 538 453 60) || fail "no finish page after Continue"
+    kill -0 "$client_pid" 2>/dev/null && fail "the running client was not closed"
+    [ -f "$install_dir/Uninstall.exe" ] || fail "the installation did not complete"
+    window_at "$wid"
+    click $((X + m + 263)) $((Y + m + 202))
+    setup_wait_exit "$setup_pid"
+  else
+    prompt_cancel
+    setup_wait_exit "$setup_pid"
+    [ -e "$install_dir/Uninstall.exe" ] && fail "Cancel still extracted the archive"
+    kill -0 "$client_pid" 2>/dev/null || fail "Cancel closed the client"
+  fi
+  ;;
+damaged)
+  wine "$probe_exe" damagedcopy "$(winepath -w "$setup_exe")" 'C:\uirecord\ZorviSetup.exe' || fail "no damaged copy"
+  setup_exe="$prefix/drive_c/uirecord/ZorviSetup.exe"
+  setup_start; setup_pid=$last_pid
+  wizard
+  click $((X + m + 270)) $((Y + m + 148))
+  wait_prompt damaged-notice "MSG_QUIT_SETUP"
+  setup_log_has "post message MSG_QUIT_SETUP" || fail "the extraction did not fail"
+  no_prompt damaged-notice && fail "no failure notice"
+  prompt_cancel  # the notice's OK stands in the Cancel button's place
+  setup_wait_exit "$setup_pid"
+  [ -e "$install_dir/Zorvi.exe" ] && fail "the damaged archive was extracted"
+  ;;
+*)
+  fail "unknown case $case_name"
+  ;;
+esac
+echo "ok: $case_name"
