@@ -117,14 +117,16 @@ TEST_F(SilentSetup, PathFormsSelectTheInstallFolder)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
         const size_t start = logLength();
-        const auto result = test::runProgram(setupExe(), c.arguments);
-        ASSERT_TRUE(result.finished);
+        const bool normal = c.expectedPath == L"normal";
+        // The normal model waits in its wizard: it is ended after a while.
+        const auto result = test::runProgram(setupExe(), c.arguments, normal ? 8000 : 60000);
         const std::wstring log = logSince(start);
-        if (c.expectedPath == L"normal") {
-            EXPECT_EQ(result.exitCode, 0);
+        if (normal) {
+            EXPECT_FALSE(result.finished) << "the normal model ended without a user";
             EXPECT_NE(log.find(L"install model is 0."), std::wstring::npos);
             continue;
         }
+        ASSERT_TRUE(result.finished);
         EXPECT_EQ(result.exitCode, 0);
         EXPECT_NE(log.find(L"install model is 1."), std::wstring::npos);
         if (c.expectedPath.empty()) {
@@ -137,15 +139,16 @@ TEST_F(SilentSetup, PathFormsSelectTheInstallFolder)
     }
 }
 
-TEST_F(SilentSetup, NormalModelEndsAfterTheCheckWithZero)
+// The windows themselves are tested from outside (tests/installer/ui).
+TEST_F(SilentSetup, NormalModelChecksThenWaitsInItsWizard)
 {
-    const auto result = test::runProgram(setupExe(), L"");
-    ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 0);
+    const auto result = test::runProgram(setupExe(), L"", 8000);
+    EXPECT_FALSE(result.finished) << "the normal model ended without a user";
     const std::wstring log = newLog();
     EXPECT_NE(log.find(L"install model is 0."), std::wstring::npos);
     EXPECT_NE(log.find(L"] Async check environment.\r\n"), std::wstring::npos);
     EXPECT_NE(log.find(L"] Check result is CR_Success, and then prepare to decompress.\r\n"), std::wstring::npos);
+    EXPECT_NE(log.find(L"] ZorviSetupUI::showSetupMainUI, setup path is "), std::wstring::npos);
 }
 
 TEST_F(SilentSetup, HostileInputNeitherCrashesNorHangs)
