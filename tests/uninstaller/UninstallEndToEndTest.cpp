@@ -12,6 +12,7 @@
 #include "Paths.h"
 #include "StubPrograms.h"
 #include "UninstallFixture.h"
+#include "UninstallWindowDriver.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ TEST(UninstallEndToEnd, DeleteRemovesFilesRegistryEntriesAndShortcuts)
     ASSERT_TRUE(test::writeFile(foreign, "link"));
     LogWatch log;
 
-    const auto result = test::runProgram(uninstallExe(), L"-delete -path " + quoted(install.folder()), 30000);
+    const auto result = runAnswering(uninstallExe(), L"-delete -path " + quoted(install.folder()), 60000);
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0);
 
@@ -209,7 +210,7 @@ TEST(UninstallEndToEnd, ReadOnlyFileStaysAndTheFinishIsStillReported)
     ASSERT_TRUE(SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
     LogWatch log;
 
-    const auto result = test::runProgram(uninstallExe(), L"-delete -path " + quoted(install.folder()), 30000);
+    const auto result = runAnswering(uninstallExe(), L"-delete -path " + quoted(install.folder()), 60000);
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_TRUE(test::fileExists(readOnly));
@@ -270,7 +271,7 @@ TEST(UninstallEndToEnd, InstallationMadeByTheInstallerIsRemoved)
     }
 
     test::StubRecord record(root / L"uninstall-tools.txt");
-    const auto removed = test::runProgram(uninstallExe(), L"-delete -path " + quoted(folder), 60000);
+    const auto removed = runAnswering(uninstallExe(), L"-delete -path " + quoted(folder), 60000);
     ASSERT_TRUE(removed.finished);
     EXPECT_EQ(removed.exitCode, 0);
     if (standIns) {
