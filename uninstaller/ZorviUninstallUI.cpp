@@ -6,8 +6,9 @@
 namespace {
 bool post(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    // PostMessageW with a null window would land in the calling thread's own queue.
-    return window && PostMessageW(window, message, wParam, lParam);
+    // PostMessageW with a null window would land in the calling thread's own queue; a window that
+    // is gone takes nothing (its progress number is then freed by the caller).
+    return window && IsWindow(window) && PostMessageW(window, message, wParam, lParam);
 }
 } // namespace
 
