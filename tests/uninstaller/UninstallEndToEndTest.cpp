@@ -18,22 +18,6 @@ namespace {
 
 using namespace uninstall_test;
 
-// The subfolders of folder, by name.
-std::vector<std::wstring> subfolders(const std::wstring& folder)
-{
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW data;
-    UniqueFindHandle find(FindFirstFileW((folder + L"*").c_str(), &data));
-    if (!find)
-        return names;
-    do {
-        const std::wstring name = data.cFileName;
-        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != L"." && name != L"..")
-            names.push_back(name);
-    } while (FindNextFileW(find.get(), &data));
-    return names;
-}
-
 bool isBracedGuid(const std::wstring& name)
 {
     if (name.size() != 38 || name.front() != L'{' || name.back() != L'}')

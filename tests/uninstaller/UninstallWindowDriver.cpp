@@ -191,39 +191,16 @@ WhiteBackdrop::~WhiteBackdrop()
 // --- screen pixels
 
 WindowShot::WindowShot(HWND window)
+    : ScreenShot(windowRect(window).left, windowRect(window).top, windowRect(window).right - windowRect(window).left,
+                 windowRect(window).bottom - windowRect(window).top)
 {
-    const RECT r = windowRect(window);
-    m_width = r.right - r.left;
-    m_height = r.bottom - r.top;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = m_width;
-    info.bmiHeader.biHeight = -m_height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    void* bits = nullptr;
-    m_bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, m_bitmap);
-    BitBlt(memory, 0, 0, m_width, m_height, screen, r.left, r.top, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    m_bits = static_cast<const unsigned*>(bits);
 }
 
-WindowShot::~WindowShot()
+LxColor WindowShot::pixel(int x, int y) const
 {
-    DeleteObject(m_bitmap);
-}
-
-LxColor WindowShot::at(int x, int y) const
-{
-    if (!m_bits || x < 0 || y < 0 || x >= m_width || y >= m_height)
+    if (x < 0 || y < 0 || x >= width() || y >= height())
         return {0, 0, 0, 0};
-    const unsigned v = m_bits[y * m_width + x];
-    return {static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v), 255};
+    return at(x, y);
 }
 
 int WindowShot::count(const RECT& area, const LxColor& color, int tolerance) const
@@ -231,29 +208,17 @@ int WindowShot::count(const RECT& area, const LxColor& color, int tolerance) con
     int n = 0;
     for (int y = area.top; y <= area.bottom; ++y)
         for (int x = area.left; x <= area.right; ++x) {
-            const LxColor c = at(x, y);
+            const LxColor c = pixel(x, y);
             n += std::abs(c.r - color.r) <= tolerance && std::abs(c.g - color.g) <= tolerance &&
                  std::abs(c.b - color.b) <= tolerance;
         }
     return n;
 }
 
-int WindowShot::countNotWhite(const RECT& area, int tolerance) const
-{
-    const int all = (area.right - area.left + 1) * (area.bottom - area.top + 1);
-    return all - count(area, {255, 255, 255, 255}, tolerance);
-}
-
 void WindowShot::save(const wchar_t* name) const
 {
     LxGdiplusSession gdiplus;
-    Gdiplus::GpBitmap* bitmap = nullptr;
-    if (LxGdip::GdipCreateBitmapFromHBITMAP(m_bitmap, nullptr, &bitmap) != Gdiplus::Ok)
-        return;
-    const CLSID png = {0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
-    const std::wstring path = test::binFolder() + L"..\\..\\" + name;
-    LxGdip::GdipSaveImageToFile(bitmap, path.c_str(), &png, nullptr);
-    LxGdip::GdipDisposeImage(bitmap);
+    ScreenShot::save(name);
 }
 
 int filledBarLength(const WindowShot& shot)

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "LxGeometry.h"
+#include "RealWindow.h"
 #include "TestSupport.h"
 
 namespace uninstall_test {
@@ -67,27 +68,15 @@ private:
     DWORD m_threadId = 0;
 };
 
-// The pixels of a window on the screen, copied once; written as a PNG below build/ by save.
-class WindowShot {
+// The pixels of a window on the screen, copied once; save writes them as a PNG below build/.
+class WindowShot : public ScreenShot {
 public:
     explicit WindowShot(HWND window);
-    ~WindowShot();
-    WindowShot(const WindowShot&) = delete;
-    WindowShot& operator=(const WindowShot&) = delete;
-
-    int width() const { return m_width; }
-    int height() const { return m_height; }
-    LxColor at(int x, int y) const;
+    // at() that reads outside the shot as transparent black.
+    LxColor pixel(int x, int y) const;
     // Pixels in the rectangle (inclusive corners) within tolerance of the colour, per channel.
     int count(const RECT& area, const LxColor& color, int tolerance) const;
-    // Pixels in the rectangle that differ from white by more than tolerance in some channel.
-    int countNotWhite(const RECT& area, int tolerance = 24) const;
     void save(const wchar_t* name) const;
-
-private:
-    int m_width = 0, m_height = 0;
-    HBITMAP m_bitmap = nullptr;
-    const unsigned* m_bits = nullptr;
 };
 
 // Length in pixels of the progress bar's filled part in a shot of the progress window: from the

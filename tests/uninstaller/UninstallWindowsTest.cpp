@@ -49,15 +49,15 @@ int distance(const LxColor& a, const LxColor& b)
 void expectFrame(const WindowShot& shot)
 {
     const int w = shot.width(), h = shot.height();
-    const LxColor outer = shot.at(0, h / 2), inner = shot.at(kShadow - 1, h / 2);
+    const LxColor outer = shot.pixel(0, h / 2), inner = shot.pixel(kShadow - 1, h / 2);
     EXPECT_LT(inner.r, 250) << "a shadow beside the content";
     EXPECT_GT(outer.r, inner.r + 40) << "the shadow fades outwards";
-    EXPECT_LT(shot.at(w / 2, h - kShadow).r, 250) << "a shadow below the content";
-    const LxColor edge = shot.at(kShadow + 8, kShadow);
+    EXPECT_LT(shot.pixel(w / 2, h - kShadow).r, 250) << "a shadow below the content";
+    const LxColor edge = shot.pixel(kShadow + 8, kShadow);
     EXPECT_LT(distance(edge, kMessageBlue), 30) << "the sky band starts at the content's top edge";
-    EXPECT_GT(distance(shot.at(kShadow, kShadow), edge), 90) << "rounded top-left corner";
-    EXPECT_GT(distance(shot.at(w - kShadow - 1, kShadow), edge), 90) << "rounded top-right corner";
-    EXPECT_GT(distance(shot.at(kShadow, h - kShadow - 1), shot.at(kShadow + 8, h - kShadow - 1)), 90)
+    EXPECT_GT(distance(shot.pixel(kShadow, kShadow), edge), 90) << "rounded top-left corner";
+    EXPECT_GT(distance(shot.pixel(w - kShadow - 1, kShadow), edge), 90) << "rounded top-right corner";
+    EXPECT_GT(distance(shot.pixel(kShadow, h - kShadow - 1), shot.pixel(kShadow + 8, h - kShadow - 1)), 90)
         << "rounded bottom-left corner";
 }
 
@@ -82,20 +82,10 @@ bool waitForProgressDone(HWND window, DWORD timeoutMs)
     return true;
 }
 
-// The copy runs from a GUID folder of the work folder: the subfolders there.
+// The copy runs from a GUID folder of the work folder.
 std::vector<std::wstring> copies()
 {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW data;
-    UniqueFindHandle find(FindFirstFileW((workFolder() + L"*").c_str(), &data));
-    if (!find)
-        return names;
-    do {
-        const std::wstring name = data.cFileName;
-        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != L"." && name != L"..")
-            names.push_back(name);
-    } while (FindNextFileW(find.get(), &data));
-    return names;
+    return subfolders(workFolder());
 }
 
 void expectInstalled(const FixtureInstallation& install, const UserStateGuard& user)
@@ -107,16 +97,6 @@ void expectInstalled(const FixtureInstallation& install, const UserStateGuard& u
     EXPECT_TRUE(runValueExists());
     for (const std::wstring& shortcut : FixtureInstallation::shortcutFiles(user))
         EXPECT_TRUE(test::fileExists(shortcut)) << testing::PrintToString(shortcut);
-}
-
-void expectRemoved(const FixtureInstallation& install, const UserStateGuard& user)
-{
-    EXPECT_FALSE(test::folderExists(install.folder()));
-    EXPECT_FALSE(keyExists(kRegistryKey));
-    EXPECT_FALSE(keyExists(kUninstallKey));
-    EXPECT_FALSE(runValueExists());
-    for (const std::wstring& shortcut : FixtureInstallation::shortcutFiles(user))
-        EXPECT_FALSE(test::fileExists(shortcut)) << testing::PrintToString(shortcut);
 }
 
 // From the progress window's appearance to its end: working, done, OK; the copy ends.
@@ -179,7 +159,7 @@ TEST(UninstallWindows, ConfirmRunsOneSelfCopyWhoseProgressWindowEndsWithOk)
     EXPECT_EQ(first.waitExit(10000), 0) << "the first process ends with its prompt";
     finishThroughProgressWindow(progress, nullptr);
 
-    expectRemoved(install, user);
+    expectUninstalled(install, user);
     const std::wstring text = log.text();
     EXPECT_EQ(occurrences(text, L"] para is -delete -path " + quoted(install.folder()) + L"\r\n"), 1u)
         << testing::PrintToString(text);
@@ -187,6 +167,16 @@ TEST(UninstallWindows, ConfirmRunsOneSelfCopyWhoseProgressWindowEndsWithOk)
     EXPECT_EQ(occurrences(text, L"] Clean finish, stop timer.\r\n"), 1u);
     EXPECT_EQ(copies().size(), 1u) << "exactly one self-copy";
     deleteFolderContents(workFolder());
+}
+
+// The prompt of a program just started, after OK while the client runs: shown again in its retry
+// form; null when it does not come back within the time.
+HWND retryPrompt()
+{
+    const HWND prompt = waitForWindow(kPromptWidth, kPromptHeight, 30000);
+    if (!prompt || !clickAt(prompt, kPromptOk) || !waitUntilHidden(prompt, 10000))
+        return nullptr;
+    return waitForWindow(kPromptWidth, kPromptHeight, 10000);
 }
 
 TEST(UninstallWindows, RunningClientGetsTheRetryFormCancelLeavesEverythingRetryCompletes)
@@ -203,11 +193,7 @@ TEST(UninstallWindows, RunningClientGetsTheRetryFormCancelLeavesEverythingRetryC
     // First run: the retry form, then Cancel.
     {
         test::RunningProgram first(install / L"Uninstall.exe");
-        HWND prompt = waitForWindow(kPromptWidth, kPromptHeight, 30000);
-        ASSERT_NE(prompt, nullptr);
-        ASSERT_TRUE(clickAt(prompt, kPromptOk));
-        ASSERT_TRUE(waitUntilHidden(prompt, 10000));
-        prompt = waitForWindow(kPromptWidth, kPromptHeight, 10000);
+        const HWND prompt = retryPrompt();
         ASSERT_NE(prompt, nullptr) << "the prompt comes back while the client runs";
         {
             const WindowShot shot(prompt);
@@ -228,11 +214,7 @@ TEST(UninstallWindows, RunningClientGetsTheRetryFormCancelLeavesEverythingRetryC
 
     // Second run: the retry form, the client ends, Retry goes on to the copy.
     test::RunningProgram second(install / L"Uninstall.exe");
-    HWND prompt = waitForWindow(kPromptWidth, kPromptHeight, 30000);
-    ASSERT_NE(prompt, nullptr);
-    ASSERT_TRUE(clickAt(prompt, kPromptOk));
-    ASSERT_TRUE(waitUntilHidden(prompt, 10000));
-    prompt = waitForWindow(kPromptWidth, kPromptHeight, 10000);
+    const HWND prompt = retryPrompt();
     ASSERT_NE(prompt, nullptr);
     client.reset();  // the user closes Zorvi
     ASSERT_TRUE(clickAt(prompt, kPromptOk));  // Retry
@@ -241,7 +223,7 @@ TEST(UninstallWindows, RunningClientGetsTheRetryFormCancelLeavesEverythingRetryC
     ASSERT_NE(progress, nullptr);
     EXPECT_EQ(second.waitExit(10000), 0);
     finishThroughProgressWindow(progress, "retry");
-    expectRemoved(install, user);
+    expectUninstalled(install, user);
     EXPECT_EQ(occurrences(log.text(), L"] para is "), 1u);
     EXPECT_EQ(copies().size(), 1u);
     deleteFolderContents(workFolder());
@@ -304,7 +286,7 @@ TEST(UninstallWindows, ProgressWindowHoldsItsSizeRefusesToCloseMidwayAndItsBarNe
     ASSERT_TRUE(clickAt(progress, kProgressClose));
     EXPECT_TRUE(waitUntilDestroyed(progress, 10000));
     EXPECT_EQ(copy.waitExit(10000), 0);
-    expectRemoved(install, user);
+    expectUninstalled(install, user);
 }
 
 } // namespace
