@@ -234,7 +234,7 @@ TEST(UninstallWindows, ProgressWindowHoldsItsSizeRefusesToCloseMidwayAndItsBarNe
     UserStateGuard user;
     FixtureInstallation install;
     install.registerWith(user);
-    test::StubRecord record(user.desktop() + L"\\..\\tools.txt", 3000);  // six seconds of working
+    test::StubRecord record(user.desktop() + L"\\..\\tools.txt", 5000);  // ten seconds of working
     WhiteBackdrop backdrop;
     LogWatch log;
 
