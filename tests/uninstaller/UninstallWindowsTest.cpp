@@ -102,6 +102,9 @@ void expectInstalled(const FixtureInstallation& install, const UserStateGuard& u
 // From the progress window's appearance to its end: working, done, OK; the copy ends.
 void finishThroughProgressWindow(HWND progress, const char* shotPrefix)
 {
+    // The bar starts empty; the first creep step or report shows it.
+    for (int i = 0; i < 30 && filledBarLength(WindowShot(progress)) == 0; ++i)
+        Sleep(100);
     {
         const WindowShot shot(progress);
         shot.save((std::wstring(L"uninstall-progress-working") + (shotPrefix ? L"-retry" : L"") + L".png").c_str());
