@@ -1,14 +1,21 @@
 #pragma once
 // The bridge from the controller to the uninstaller windows: window operations on the main thread,
-// and posting operations that any thread may call. A post to a window that does not exist (yet, or
-// any more) is dropped, and a progress number that could not be posted is freed.
+// and posting operations that any thread may call. The windows' native handles are taken on the
+// main thread when they are shown, before any task that posts to them starts. A post to a window
+// that does not exist (yet, or any more) is dropped, and a progress number that could not be
+// posted is freed. The bridge owns the windows and deletes them on destruction.
+
+#include <memory>
 
 #include "UninstallInterfaces.h"
 
+class ZorviMainWindow;
+class ZorviPromptWindow;
+
 class ZorviUninstallUI final : public IUninstallUI {
 public:
-    ZorviUninstallUI() = default;
-    ~ZorviUninstallUI() override = default;
+    ZorviUninstallUI();
+    ~ZorviUninstallUI() override;
     ZorviUninstallUI(const ZorviUninstallUI&) = delete;
     ZorviUninstallUI& operator=(const ZorviUninstallUI&) = delete;
 
@@ -18,12 +25,18 @@ public:
     void showMainUI() override;
     void setProgress(const std::wstring& name, int done, int total) override;
     void showCleanFinish() override;
-    void setControl(IUninstallControl* control) override { m_control = control; }
+    void setControl(IUninstallControl* control) override;
 
     IUninstallControl* control() const { return m_control; }
-    HWND promptWindowHandle() const;
-    HWND mainWindowHandle() const;
+    HWND promptWindowHandle() const { return m_promptHandle; }
+    HWND mainWindowHandle() const { return m_mainHandle; }
+    ZorviPromptWindow* promptWindow() const { return m_prompt.get(); }
+    ZorviMainWindow* mainWindow() const { return m_main.get(); }
 
 private:
     IUninstallControl* m_control = nullptr;
+    std::unique_ptr<ZorviPromptWindow> m_prompt;
+    std::unique_ptr<ZorviMainWindow> m_main;
+    HWND m_promptHandle = nullptr;
+    HWND m_mainHandle = nullptr;
 };

@@ -1,13 +1,15 @@
 // Test-only stand-in for the client's programs, copied under the names the uninstaller looks for.
 // Its behaviour follows its own file name:
 // - "zorvirun.exe", "installstat.exe": append "<name>\t<command line>\t<current folder>\n" (UTF-8)
-//   to the file named by %ZORVI_STUB_RECORD% and exit with 0;
+//   to the file named by %ZORVI_STUB_RECORD%, sleep %ZORVI_STUB_SLEEP_MS% milliseconds (0 when unset)
+//   and exit with 0;
 // - any other name: create "<own path>.lock" without delete sharing and keep it open (its existence
 //   tells the test the program is up), open a window (of the client's main-window class when the
 //   name is "Zorvi.exe") and run until closed, at most 60 s, then exit with 7.
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -74,6 +76,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     const std::wstring name = lower(self.substr(self.find_last_of(L'\\') + 1));
     if (name == L"zorvirun.exe" || name == L"installstat.exe") {
         appendRecord(name);
+        wchar_t sleepMs[16] = {};
+        if (GetEnvironmentVariableW(L"ZORVI_STUB_SLEEP_MS", sleepMs, 16))
+            Sleep(static_cast<DWORD>(_wtoi(sleepMs)));
         return 0;
     }
     return stayRunning(instance, self, name);

@@ -98,12 +98,7 @@ TEST(UninstallControl, TeardownWaitsForTheCleanerWithTheCoreAndBridgeWhole)
     EXPECT_EQ(std::count(names.begin(), names.end(), L"setProgress"), static_cast<long>(names.size()) - 2);
 
     // The whole delete run is complete once the controller is gone.
-    EXPECT_FALSE(test::folderExists(install.folder()));
-    EXPECT_FALSE(keyExists(kRegistryKey));
-    EXPECT_FALSE(keyExists(kUninstallKey));
-    EXPECT_FALSE(runValueExists());
-    for (const std::wstring& shortcut : FixtureInstallation::shortcutFiles(user))
-        EXPECT_FALSE(test::fileExists(shortcut)) << testing::PrintToString(shortcut);
+    expectUninstalled(install, user);
     EXPECT_EQ(user.records().size(), 2u) << "installstat.exe and zorvirun.exe ran";
 }
 

@@ -12,26 +12,11 @@
 #include "Paths.h"
 #include "StubPrograms.h"
 #include "UninstallFixture.h"
+#include "UninstallWindowDriver.h"
 
 namespace {
 
 using namespace uninstall_test;
-
-// The subfolders of folder, by name.
-std::vector<std::wstring> subfolders(const std::wstring& folder)
-{
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW data;
-    UniqueFindHandle find(FindFirstFileW((folder + L"*").c_str(), &data));
-    if (!find)
-        return names;
-    do {
-        const std::wstring name = data.cFileName;
-        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != L"." && name != L"..")
-            names.push_back(name);
-    } while (FindNextFileW(find.get(), &data));
-    return names;
-}
 
 bool isBracedGuid(const std::wstring& name)
 {
@@ -107,7 +92,7 @@ TEST(UninstallEndToEnd, DeleteRemovesFilesRegistryEntriesAndShortcuts)
     ASSERT_TRUE(test::writeFile(foreign, "link"));
     LogWatch log;
 
-    const auto result = test::runProgram(uninstallExe(), L"-delete -path " + quoted(install.folder()), 30000);
+    const auto result = runAnswering(uninstallExe(), L"-delete -path " + quoted(install.folder()), 60000);
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0);
 
@@ -209,7 +194,7 @@ TEST(UninstallEndToEnd, ReadOnlyFileStaysAndTheFinishIsStillReported)
     ASSERT_TRUE(SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
     LogWatch log;
 
-    const auto result = test::runProgram(uninstallExe(), L"-delete -path " + quoted(install.folder()), 30000);
+    const auto result = runAnswering(uninstallExe(), L"-delete -path " + quoted(install.folder()), 60000);
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_TRUE(test::fileExists(readOnly));
@@ -270,7 +255,7 @@ TEST(UninstallEndToEnd, InstallationMadeByTheInstallerIsRemoved)
     }
 
     test::StubRecord record(root / L"uninstall-tools.txt");
-    const auto removed = test::runProgram(uninstallExe(), L"-delete -path " + quoted(folder), 60000);
+    const auto removed = runAnswering(uninstallExe(), L"-delete -path " + quoted(folder), 60000);
     ASSERT_TRUE(removed.finished);
     EXPECT_EQ(removed.exitCode, 0);
     if (standIns) {

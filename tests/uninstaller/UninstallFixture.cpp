@@ -1,5 +1,7 @@
 #include "UninstallFixture.h"
 
+#include <gtest/gtest.h>
+
 #include <objbase.h>
 #include <shlobj.h>
 
@@ -280,6 +282,31 @@ bool waitUntilGone(const std::wstring& path, DWORD timeoutMs)
         Sleep(50);
     }
     return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
+std::vector<std::wstring> subfolders(const std::wstring& folder)
+{
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data;
+    UniqueFindHandle find(FindFirstFileW((folder + L"*").c_str(), &data));
+    if (!find)
+        return names;
+    do {
+        const std::wstring name = data.cFileName;
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != L"." && name != L"..")
+            names.push_back(name);
+    } while (FindNextFileW(find.get(), &data));
+    return names;
+}
+
+void expectUninstalled(const FixtureInstallation& install, const UserStateGuard& user)
+{
+    EXPECT_FALSE(test::folderExists(install.folder()));
+    EXPECT_FALSE(keyExists(kRegistryKey));
+    EXPECT_FALSE(keyExists(kUninstallKey));
+    EXPECT_FALSE(runValueExists());
+    for (const std::wstring& shortcut : FixtureInstallation::shortcutFiles(user))
+        EXPECT_FALSE(test::fileExists(shortcut)) << testing::PrintToString(shortcut);
 }
 
 } // namespace uninstall_test

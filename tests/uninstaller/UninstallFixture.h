@@ -94,6 +94,11 @@ private:
 
 using test::RunningProgram;
 
+// The subfolders of folder (which ends in a backslash), by name.
+std::vector<std::wstring> subfolders(const std::wstring& folder);
+// Expects (gtest) the installation's files, registry entries and shortcuts gone.
+void expectUninstalled(const FixtureInstallation& install, const UserStateGuard& user);
+
 // Waits at most timeoutMs until no process runs whose program lies below folder.
 bool waitForProcessesBelow(const std::wstring& folder, DWORD timeoutMs);
 // Waits at most timeoutMs until path no longer exists.

@@ -8,6 +8,7 @@
 #include "Paths.h"
 #include "ProtectedFolders.h"
 #include "UninstallFixture.h"
+#include "UninstallWindowDriver.h"
 
 namespace {
 
@@ -49,7 +50,8 @@ TEST(UninstallModel, CommandLinesAsTable)
         const std::wstring targetFolder = target.path().substr(0, target.path().size() - 1);
         LogWatch log;
 
-        const auto result = test::runProgram(install / L"Uninstall.exe", c.arguments(targetFolder), 30000);
+        // Models 0 and 2 show a window: the prompt is cancelled, the progress window confirmed.
+        const auto result = runAnswering(install / L"Uninstall.exe", c.arguments(targetFolder), 60000);
         ASSERT_TRUE(result.finished);
         EXPECT_EQ(result.exitCode, 0);
         if (c.model == 1) {

@@ -149,10 +149,22 @@ void LxPainter::drawNinePatch(const LxRect& target, const LxImage& image, const 
     if (image.isNull())
         return;
     const int W = image.width(), H = image.height();
-    const int L = m.left, T = m.top, R = m.right, B = m.bottom;
-    const int E = W - R - L;
-    const int Q = H - B - T;
+    // The source's edge pieces and centre lie between the image's margins.
+    const int E = W - m.right - m.left;
+    const int Q = H - m.bottom - m.top;
     const int x1 = target.left, y1 = target.top, x2 = target.right, y2 = target.bottom;
+    // A target narrower or lower than its two margins shows a part of each margin in proportion,
+    // so that nothing is drawn outside it.
+    int L = m.left, T = m.top, R = m.right, B = m.bottom;
+    const int tw = x2 - x1 + 1, th = y2 - y1 + 1;
+    if (L + R > tw) {
+        L = tw > 0 ? tw * L / (L + R) : 0;
+        R = tw > 0 ? tw - L : 0;
+    }
+    if (T + B > th) {
+        T = th > 0 ? th * T / (T + B) : 0;
+        B = th > 0 ? th - T : 0;
+    }
     // Each piece at its natural size: source (sx, sy, w, h) drawn at (x, y).
     auto piece = [&](int sx, int sy, int w, int h, int x, int y) {
         drawImage(LxRect::fromSize(x, y, w, h), image, LxRect::fromSize(sx, sy, w, h));
@@ -161,19 +173,19 @@ void LxPainter::drawNinePatch(const LxRect& target, const LxImage& image, const 
     if (L >= 1 && T >= 1)
         piece(0, 0, L, T, x1, y1);
     if (R > 0 && T >= 1)
-        piece(L + E, 0, R, T, x2 - R + 1, y1);
+        piece(W - R, 0, R, T, x2 - R + 1, y1);
     if (L >= 1 && B >= 1)
-        piece(0, T + Q, L, B, x1, y2 - B + 1);
+        piece(0, H - B, L, B, x1, y2 - B + 1);
     if (R > 0 && B >= 1)
-        piece(L + E, T + Q, R, B, x2 - R + 1, y2 - B + 1);
+        piece(W - R, H - B, R, B, x2 - R + 1, y2 - B + 1);
 
     if (E > 0 && (T >= 1 || B >= 1)) {
-        const int span = (x2 - x1 + 1) - L - R;
+        const int span = tw - L - R;
         auto horizontal = [&](int width, int x) {
             if (T >= 1)
-                piece(L, 0, width, T, x, y1);
+                piece(m.left, 0, width, T, x, y1);
             if (B >= 1)
-                piece(L, T + Q, width, B, x, y2 - B + 1);
+                piece(m.left, H - B, width, B, x, y2 - B + 1);
         };
         for (int k = 0; span > 0 && k < span / E; ++k)
             horizontal(E, x1 + L + k * E);
@@ -181,12 +193,12 @@ void LxPainter::drawNinePatch(const LxRect& target, const LxImage& image, const 
             horizontal(span % E, x1 + L + (span / E) * E);
     }
     if (Q >= 1 && (L >= 1 || R >= 1)) {
-        const int span = (y2 - y1 + 1) - T - B;
+        const int span = th - T - B;
         auto vertical = [&](int height, int y) {
             if (L >= 1)
-                piece(0, T, L, height, x1, y);
+                piece(0, m.top, L, height, x1, y);
             if (R > 0)
-                piece(L + E, T, R, height, x2 - R + 1, y);
+                piece(W - R, m.top, R, height, x2 - R + 1, y);
         };
         for (int k = 0; span > 0 && k < span / Q; ++k)
             vertical(Q, y1 + T + k * Q);

@@ -76,6 +76,28 @@ TEST_F(PainterTest, NinePatchCornersKeepTheirSizeAtEveryTargetSize)
     }
 }
 
+TEST_F(PainterTest, NinePatchSmallerThanItsMarginsStaysInsideItsTarget)
+{
+    // 12 x 8 is less than the 10 + 10 margins both ways: each side shows its share of its margin
+    // (6 and 6 across, 4 and 4 down) and nothing lands beside the target.
+    LxOffscreenLayer layer(24, 20);
+    LxPainter painter(layer);
+    painter.drawNinePatch(LxRect::fromSize(6, 6, 12, 8), ninePatchImage(), {10, 10, 10, 10});
+    EXPECT_TRUE(colorNear(layer.pixel(6, 6), kRed));
+    EXPECT_TRUE(colorNear(layer.pixel(11, 9), kRed));
+    EXPECT_TRUE(colorNear(layer.pixel(12, 6), kGreen));
+    EXPECT_TRUE(colorNear(layer.pixel(17, 9), kGreen));
+    EXPECT_TRUE(colorNear(layer.pixel(6, 13), kBlue));
+    EXPECT_TRUE(colorNear(layer.pixel(17, 13), kYellow));
+    for (int x = 0; x < 24; ++x)
+        for (int y = 0; y < 20; ++y) {
+            const bool inside = x >= 6 && x <= 17 && y >= 6 && y <= 13;
+            if (!inside) {
+                EXPECT_TRUE(colorNear(layer.pixel(x, y), kNone)) << x << ", " << y;
+            }
+        }
+}
+
 TEST_F(PainterTest, FillsAndOpacityScaleAlpha)
 {
     LxOffscreenLayer layer(20, 10);

@@ -1,0 +1,238 @@
+#include "UninstallWindowDriver.h"
+
+#include <cstdlib>
+
+#include "LxGdiplus.h"
+#include "TestSupport.h"
+
+namespace uninstall_test {
+
+const wchar_t kWindowTitle[] = L"Zorvi8 \x5378\x8f7d";
+
+namespace {
+
+struct Search {
+    int width, height;
+    HWND found;
+};
+
+BOOL CALLBACK visibleWindowOfSize(HWND window, LPARAM parameter)
+{
+    auto* search = reinterpret_cast<Search*>(parameter);
+    wchar_t title[64] = {};
+    GetWindowTextW(window, title, 64);
+    if (!IsWindowVisible(window) || wcscmp(title, kWindowTitle) != 0)
+        return TRUE;
+    const RECT r = windowRect(window);
+    if (r.right - r.left != search->width || r.bottom - r.top != search->height)
+        return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+template <typename Done>
+bool poll(Done done, DWORD timeoutMs)
+{
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    for (;;) {
+        if (done())
+            return true;
+        if (GetTickCount64() >= end)
+            return false;
+        Sleep(50);
+    }
+}
+
+} // namespace
+
+RECT windowRect(HWND window)
+{
+    RECT r = {};
+    GetWindowRect(window, &r);
+    return r;
+}
+
+HWND findWindow(int width, int height)
+{
+    Search search{width, height, nullptr};
+    EnumWindows(visibleWindowOfSize, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND waitForWindow(int width, int height, DWORD timeoutMs)
+{
+    HWND found = nullptr;
+    poll([&] { return (found = findWindow(width, height)) != nullptr; }, timeoutMs);
+    if (found)
+        Sleep(500);  // its first frames are drawn
+    return found;
+}
+
+bool progressDone(HWND window)
+{
+    const WindowShot shot(window);
+    const RECT face = {kProgressOk.x - 40, kProgressOk.y - 12, kProgressOk.x + 10, kProgressOk.y + 12};
+    return shot.count(face, {66, 147, 210, 255}, 30) > 300;
+}
+
+test::ProcessResult runAnswering(const std::wstring& program, const std::wstring& arguments, DWORD timeoutMs)
+{
+    test::ProcessResult result;
+    test::RunningProgram running(program, arguments);
+    result.started = running.started();
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    while (result.started && GetTickCount64() < end) {
+        const int code = running.waitExit(200);
+        if (code != test::RunningProgram::kStillRunning) {
+            result.finished = true;
+            result.exitCode = code;
+            break;
+        }
+        if (HWND prompt = findWindow(kPromptWidth, kPromptHeight)) {
+            Sleep(300);
+            clickAt(prompt, kPromptCancel);
+        } else if (HWND progress = findWindow(kProgressWidth, kProgressHeight)) {
+            if (progressDone(progress))
+                clickAt(progress, kProgressOk);
+        }
+    }
+    return result;
+}
+
+bool waitUntilHidden(HWND window, DWORD timeoutMs)
+{
+    return poll([window] { return !IsWindow(window) || !IsWindowVisible(window); }, timeoutMs);
+}
+
+bool waitUntilDestroyed(HWND window, DWORD timeoutMs)
+{
+    return poll([window] { return !IsWindow(window); }, timeoutMs);
+}
+
+bool xdotool(const std::wstring& arguments)
+{
+    std::wstring commandLine = L"xdotool " + arguments;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info = {};
+    if (!CreateProcessW(L"Z:\\usr\\bin\\xdotool", commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &info))
+        return false;
+    // A program of the X display: Wine cannot wait for it. Its short commands are done well
+    // within this time, and every caller polls for the effect anyway.
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    Sleep(400);
+    return true;
+}
+
+bool clickAt(HWND window, POINT point)
+{
+    const RECT r = windowRect(window);
+    return xdotool(L"mousemove " + std::to_wstring(r.left + point.x) + L" " + std::to_wstring(r.top + point.y) +
+                   L" click 1");
+}
+
+bool pressKeys(HWND window, const wchar_t* keys)
+{
+    const RECT r = windowRect(window);
+    // The title mark's row left of the buttons: empty skin, which drags (so activates) the window.
+    return xdotool(L"mousemove " + std::to_wstring(r.left + 100) + L" " + std::to_wstring(r.top + 14) +
+                   L" click 1 sleep 0.3 key " + keys);
+}
+
+// --- white backdrop
+
+namespace {
+
+DWORD WINAPI backdropThread(void* parameter)
+{
+    auto* ready = static_cast<HANDLE*>(parameter);
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    windowClass.lpszClassName = L"ZorviTestBackdrop";
+    RegisterClassW(&windowClass);
+    HWND window = CreateWindowExW(WS_EX_NOACTIVATE, L"ZorviTestBackdrop", L"backdrop", WS_POPUP | WS_VISIBLE, 0, 0,
+                                  GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
+                                  windowClass.hInstance, nullptr);
+    SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    UpdateWindow(window);
+    SetEvent(*ready);
+    // Repaints whatever the windows above it uncover, until the test quits this thread.
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0)
+        DispatchMessageW(&msg);
+    DestroyWindow(window);
+    return 0;
+}
+
+} // namespace
+
+WhiteBackdrop::WhiteBackdrop()
+{
+    HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    m_thread = CreateThread(nullptr, 0, backdropThread, &ready, 0, &m_threadId);
+    if (m_thread)
+        WaitForSingleObject(ready, 5000);
+    CloseHandle(ready);
+}
+
+WhiteBackdrop::~WhiteBackdrop()
+{
+    if (!m_thread)
+        return;
+    PostThreadMessageW(m_threadId, WM_QUIT, 0, 0);
+    WaitForSingleObject(m_thread, 5000);
+    CloseHandle(m_thread);
+}
+
+// --- screen pixels
+
+WindowShot::WindowShot(HWND window)
+    : ScreenShot(windowRect(window).left, windowRect(window).top, windowRect(window).right - windowRect(window).left,
+                 windowRect(window).bottom - windowRect(window).top)
+{
+}
+
+LxColor WindowShot::pixel(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= width() || y >= height())
+        return {0, 0, 0, 0};
+    return at(x, y);
+}
+
+int WindowShot::count(const RECT& area, const LxColor& color, int tolerance) const
+{
+    int n = 0;
+    for (int y = area.top; y <= area.bottom; ++y)
+        for (int x = area.left; x <= area.right; ++x) {
+            const LxColor c = pixel(x, y);
+            n += std::abs(c.r - color.r) <= tolerance && std::abs(c.g - color.g) <= tolerance &&
+                 std::abs(c.b - color.b) <= tolerance;
+        }
+    return n;
+}
+
+void WindowShot::save(const wchar_t* name) const
+{
+    LxGdiplusSession gdiplus;
+    ScreenShot::save(name);
+}
+
+int filledBarLength(const WindowShot& shot)
+{
+    // To the last bar-coloured pixel: Wine's GDI+ may leave the first column of a stretched image
+    // part unpainted, a gap inside the bar.
+    const LxColor bar{66, 147, 210, 255};
+    int length = 0;
+    for (int x = kBarLeft; x <= kBarRight; ++x) {
+        const RECT pixel = {x, kBarTop, x, kBarTop};
+        if (shot.count(pixel, bar, 40) > 0)
+            length = x - kBarLeft + 1;
+    }
+    return length;
+}
+
+} // namespace uninstall_test

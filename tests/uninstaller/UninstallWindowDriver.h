@@ -1,0 +1,86 @@
+#pragma once
+// Drives the real uninstaller windows from the test process as a user would: finds them on the
+// virtual display, clicks and types with xdotool (a program of the X display, which Wine starts
+// like any other; it is not waited for, so every action is followed by polling for its effect),
+// and reads their pixels back from the screen.
+
+#include <windows.h>
+
+#include <string>
+
+#include "LxGeometry.h"
+#include "RealWindow.h"
+#include "TestSupport.h"
+
+namespace uninstall_test {
+
+// Title of both uninstaller windows.
+extern const wchar_t kWindowTitle[];
+// Sizes of the windows with their shadow margins.
+constexpr int kPromptWidth = 356, kPromptHeight = 216;
+constexpr int kProgressWidth = 538, kProgressHeight = 342;
+constexpr int kShadow = 8;
+
+// Places in the windows (relative to their top-left corner, shadow included) where the skin puts
+// the buttons: their centres.
+constexpr POINT kPromptOk{8 + 340 - 70 - 90 - 20 - 45, 8 + 200 - 40 - 15};
+constexpr POINT kPromptCancel{8 + 340 - 70 - 45, 8 + 200 - 40 - 15};
+constexpr POINT kPromptClose{8 + 340 - 15, 8 + 15};
+constexpr POINT kProgressOk{8 + 210 + 45, 8 + 326 - 44 - 15};
+constexpr POINT kProgressClose{8 + 522 - 15, 8 + 15};
+// The progress bar's row and the ends of its bar (inclusive; the bar starts at the 2-pixel inset).
+constexpr int kBarTop = 8 + 326 - 36 - 2, kBarLeft = 8 + 76 + 2, kBarRight = 8 + 522 - 76 - 2;
+
+// The visible uninstaller window of that size, at once or waiting at most timeoutMs; null when
+// none shows.
+HWND findWindow(int width, int height);
+HWND waitForWindow(int width, int height, DWORD timeoutMs);
+// The progress window shows its done state (its OK button).
+bool progressDone(HWND window);
+// Waits at most timeoutMs until the window is hidden or gone.
+bool waitUntilHidden(HWND window, DWORD timeoutMs);
+bool waitUntilDestroyed(HWND window, DWORD timeoutMs);
+RECT windowRect(HWND window);
+
+// Runs xdotool with the arguments on this display; false when it cannot be started.
+bool xdotool(const std::wstring& arguments);
+// Moves the pointer to (x, y) of the window and clicks the left button.
+bool clickAt(HWND window, POINT point);
+// Makes the window the active one (a click on its empty top band), then presses the keys
+// (xdotool names, such as "alt+F4").
+bool pressKeys(HWND window, const wchar_t* keys);
+
+// Runs the program as runProgram does, answering its windows meanwhile as a user who lets it go
+// ahead without removing anything new: Cancel on the prompt, OK on the progress window once done.
+test::ProcessResult runAnswering(const std::wstring& program, const std::wstring& arguments, DWORD timeoutMs);
+
+// A white window covering the screen below the uninstaller's windows, so that their shadow and
+// rounded corners show against a known colour. Closed on destruction.
+class WhiteBackdrop {
+public:
+    WhiteBackdrop();
+    ~WhiteBackdrop();
+    WhiteBackdrop(const WhiteBackdrop&) = delete;
+    WhiteBackdrop& operator=(const WhiteBackdrop&) = delete;
+
+private:
+    HANDLE m_thread = nullptr;  // owns the window and its message loop
+    DWORD m_threadId = 0;
+};
+
+// The pixels of a window on the screen, copied once; save writes them as a PNG below build/.
+class WindowShot : public ScreenShot {
+public:
+    explicit WindowShot(HWND window);
+    // at() that reads outside the shot as transparent black.
+    LxColor pixel(int x, int y) const;
+    // Pixels in the rectangle (inclusive corners) within tolerance of the colour, per channel.
+    int count(const RECT& area, const LxColor& color, int tolerance) const;
+    void save(const wchar_t* name) const;
+};
+
+// Length in pixels of the progress bar's filled part in a shot of the progress window: from the
+// bar's left end to its last bar-coloured pixel.
+int filledBarLength(const WindowShot& shot);
+
+} // namespace uninstall_test

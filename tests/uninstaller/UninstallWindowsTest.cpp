@@ -1,0 +1,295 @@
+// The uninstaller's two windows as a user meets them: the real Uninstall.exe on the virtual
+// display, xdotool clicking at the places the skin fixes, screenshots written to build/ and checked
+// by pixels.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "LxGeometry.h"
+#include "Paths.h"
+#include "StubPrograms.h"
+#include "UninstallFixture.h"
+#include "UninstallWindowDriver.h"
+
+namespace {
+
+using namespace uninstall_test;
+
+const LxColor kMessageBlue{66, 147, 210, 255};
+
+std::wstring quoted(const std::wstring& text)
+{
+    return L"\"" + text + L"\"";
+}
+
+size_t occurrences(const std::wstring& text, const std::wstring& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::wstring::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
+
+int distance(const LxColor& a, const LxColor& b)
+{
+    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+}
+
+// A window frame over the white backdrop: a shadow in the 8-pixel margin (present next to the
+// content, gone at the window's edge), rounded content corners (the corner pixel is not skin), and
+// the skin filling the content from edge to edge (the sky-blue band of both backgrounds starts
+// right at the content's top edge). Wine shows a layered window's translucent pixels opaque, so
+// there the shadow is a dark band rather than a soft one; both pass.
+void expectFrame(const WindowShot& shot)
+{
+    const int w = shot.width(), h = shot.height();
+    const LxColor outer = shot.pixel(0, h / 2), inner = shot.pixel(kShadow - 1, h / 2);
+    EXPECT_LT(inner.r, 250) << "a shadow beside the content";
+    EXPECT_GT(outer.r, inner.r + 40) << "the shadow fades outwards";
+    EXPECT_LT(shot.pixel(w / 2, h - kShadow).r, 250) << "a shadow below the content";
+    const LxColor edge = shot.pixel(kShadow + 8, kShadow);
+    EXPECT_LT(distance(edge, kMessageBlue), 30) << "the sky band starts at the content's top edge";
+    EXPECT_GT(distance(shot.pixel(kShadow, kShadow), edge), 90) << "rounded top-left corner";
+    EXPECT_GT(distance(shot.pixel(w - kShadow - 1, kShadow), edge), 90) << "rounded top-right corner";
+    EXPECT_GT(distance(shot.pixel(kShadow, h - kShadow - 1), shot.pixel(kShadow + 8, h - kShadow - 1)), 90)
+        << "rounded bottom-left corner";
+}
+
+// Text drawn as glyphs: each 14-pixel cell of a line of Chinese characters starting at (x, y) has
+// message-blue ink inside it, away from its borders, where an empty box glyph has none.
+void expectGlyphs(const WindowShot& shot, int x, int y, int characters)
+{
+    for (int i = 0; i < characters; ++i) {
+        const RECT inside = {x + 14 * i + 4, y + 6, x + 14 * i + 10, y + 14};
+        EXPECT_GT(shot.count(inside, kMessageBlue, 90), 2) << "character " << i << " of the line at " << x << ", " << y;
+    }
+}
+
+bool waitForProgressDone(HWND window, DWORD timeoutMs)
+{
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    while (!progressDone(window)) {
+        if (GetTickCount64() >= end || !IsWindow(window))
+            return false;
+        Sleep(100);
+    }
+    return true;
+}
+
+// The copy runs from a GUID folder of the work folder.
+std::vector<std::wstring> copies()
+{
+    return subfolders(workFolder());
+}
+
+void expectInstalled(const FixtureInstallation& install, const UserStateGuard& user)
+{
+    EXPECT_TRUE(test::fileExists(install / L"zorvi.dat"));
+    EXPECT_TRUE(test::fileExists(install / L"Uninstall.exe"));
+    EXPECT_TRUE(keyExists(kRegistryKey));
+    EXPECT_TRUE(keyExists(kUninstallKey));
+    EXPECT_TRUE(runValueExists());
+    for (const std::wstring& shortcut : FixtureInstallation::shortcutFiles(user))
+        EXPECT_TRUE(test::fileExists(shortcut)) << testing::PrintToString(shortcut);
+}
+
+// From the progress window's appearance to its end: working, done, OK; the copy ends.
+void finishThroughProgressWindow(HWND progress, const char* shotPrefix)
+{
+    // The bar starts empty; the first creep step or report shows it.
+    for (int i = 0; i < 30 && filledBarLength(WindowShot(progress)) == 0; ++i)
+        Sleep(100);
+    {
+        const WindowShot shot(progress);
+        shot.save((std::wstring(L"uninstall-progress-working") + (shotPrefix ? L"-retry" : L"") + L".png").c_str());
+        expectFrame(shot);
+        EXPECT_EQ(shot.count({kProgressOk.x - 40, kProgressOk.y - 12, kProgressOk.x + 10, kProgressOk.y + 12},
+                             kMessageBlue, 30),
+                  0)
+            << "no OK button while working";
+        EXPECT_GT(filledBarLength(shot), 0) << "the bar shows";
+    }
+    ASSERT_TRUE(waitForProgressDone(progress, 60000));
+    Sleep(300);
+    {
+        const WindowShot shot(progress);
+        shot.save((std::wstring(L"uninstall-progress-done") + (shotPrefix ? L"-retry" : L"") + L".png").c_str());
+        expectFrame(shot);
+        EXPECT_EQ(filledBarLength(shot), 0) << "the bar is hidden when done";
+    }
+    ASSERT_TRUE(clickAt(progress, kProgressOk));
+    EXPECT_TRUE(waitUntilDestroyed(progress, 10000)) << "OK ends it";
+    EXPECT_TRUE(waitForProcessesBelow(workFolder(), 10000)) << "the copy ends";
+}
+
+TEST(UninstallWindows, ConfirmRunsOneSelfCopyWhoseProgressWindowEndsWithOk)
+{
+    UserStateGuard user;
+    FixtureInstallation install;
+    install.registerWith(user);
+    deleteFolderContents(workFolder());
+    test::StubRecord record(user.desktop() + L"\\..\\tools.txt", 1500);  // the copy's tools take their time
+    WhiteBackdrop backdrop;
+    LogWatch log;
+
+    test::RunningProgram first(install / L"Uninstall.exe");
+    const HWND prompt = waitForWindow(kPromptWidth, kPromptHeight, 30000);
+    ASSERT_NE(prompt, nullptr) << "the prompt shows";
+    {
+        const WindowShot shot(prompt);
+        shot.save(L"uninstall-prompt-confirm.png");
+        expectFrame(shot);
+        // "确定卸载" of the confirm text at (116, 60) of the body, 24 below the content's top.
+        expectGlyphs(shot, kShadow + 116, kShadow + 24 + 60, 4);
+        // White button texts on the blue OK and grey Cancel faces.
+        EXPECT_GT(shot.count({kPromptOk.x - 14, kPromptOk.y - 8, kPromptOk.x + 14, kPromptOk.y + 8},
+                             {255, 255, 255, 255}, 60), 15);
+        EXPECT_GT(shot.count({kPromptOk.x - 44, kPromptOk.y - 14, kPromptOk.x + 44, kPromptOk.y + 14},
+                             kMessageBlue, 10), 1500)
+            << "the OK face, 90 x 30";
+    }
+    ASSERT_TRUE(clickAt(prompt, kPromptOk));
+    EXPECT_TRUE(waitUntilHidden(prompt, 10000)) << "OK hides the prompt";
+
+    const HWND progress = waitForWindow(kProgressWidth, kProgressHeight, 30000);
+    ASSERT_NE(progress, nullptr) << "the copy's progress window shows";
+    EXPECT_EQ(first.waitExit(10000), 0) << "the first process ends with its prompt";
+    finishThroughProgressWindow(progress, nullptr);
+
+    expectUninstalled(install, user);
+    const std::wstring text = log.text();
+    EXPECT_EQ(occurrences(text, L"] para is -delete -path " + quoted(install.folder()) + L"\r\n"), 1u)
+        << testing::PrintToString(text);
+    EXPECT_EQ(occurrences(text, L"] ZorviUninstallControl::uninstall, run model is 2.\r\n"), 1u);
+    EXPECT_EQ(occurrences(text, L"] Clean finish, stop timer.\r\n"), 1u);
+    EXPECT_EQ(copies().size(), 1u) << "exactly one self-copy";
+    deleteFolderContents(workFolder());
+}
+
+// The prompt of a program just started, after OK while the client runs: shown again in its retry
+// form; null when it does not come back within the time.
+HWND retryPrompt()
+{
+    const HWND prompt = waitForWindow(kPromptWidth, kPromptHeight, 30000);
+    if (!prompt || !clickAt(prompt, kPromptOk) || !waitUntilHidden(prompt, 10000))
+        return nullptr;
+    return waitForWindow(kPromptWidth, kPromptHeight, 10000);
+}
+
+TEST(UninstallWindows, RunningClientGetsTheRetryFormCancelLeavesEverythingRetryCompletes)
+{
+    UserStateGuard user;
+    FixtureInstallation install;
+    install.registerWith(user);
+    deleteFolderContents(workFolder());
+    WhiteBackdrop backdrop;
+    LogWatch log;
+    auto client = std::make_unique<test::RunningProgram>(install / L"Zorvi.exe");
+    ASSERT_TRUE(client->waitForFile(install / L"Zorvi.exe.lock", 10000));
+
+    // First run: the retry form, then Cancel.
+    {
+        test::RunningProgram first(install / L"Uninstall.exe");
+        const HWND prompt = retryPrompt();
+        ASSERT_NE(prompt, nullptr) << "the prompt comes back while the client runs";
+        {
+            const WindowShot shot(prompt);
+            shot.save(L"uninstall-prompt-retry.png");
+            expectFrame(shot);
+            // "检测到" of the retry text's first line at (53, 30) of the body.
+            expectGlyphs(shot, kShadow + 53, kShadow + 24 + 30, 3);
+        }
+        EXPECT_EQ(log.text().find(L"] para is "), std::wstring::npos);
+        ASSERT_TRUE(clickAt(prompt, kPromptCancel));
+        EXPECT_EQ(first.waitExit(10000), 0) << "Cancel ends the uninstaller";
+    }
+    Sleep(500);
+    expectInstalled(install, user);
+    EXPECT_TRUE(client->running());
+    EXPECT_EQ(log.text().find(L"] para is "), std::wstring::npos) << "no copy was started";
+    EXPECT_TRUE(copies().empty());
+
+    // Second run: the retry form, the client ends, Retry goes on to the copy.
+    test::RunningProgram second(install / L"Uninstall.exe");
+    const HWND prompt = retryPrompt();
+    ASSERT_NE(prompt, nullptr);
+    client.reset();  // the user closes Zorvi
+    ASSERT_TRUE(clickAt(prompt, kPromptOk));  // Retry
+    EXPECT_TRUE(waitUntilHidden(prompt, 10000));
+    const HWND progress = waitForWindow(kProgressWidth, kProgressHeight, 30000);
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(second.waitExit(10000), 0);
+    finishThroughProgressWindow(progress, "retry");
+    expectUninstalled(install, user);
+    EXPECT_EQ(occurrences(log.text(), L"] para is "), 1u);
+    EXPECT_EQ(copies().size(), 1u);
+    deleteFolderContents(workFolder());
+}
+
+TEST(UninstallWindows, ProgressWindowHoldsItsSizeRefusesToCloseMidwayAndItsBarNeverGoesBack)
+{
+    UserStateGuard user;
+    FixtureInstallation install;
+    install.registerWith(user);
+    test::StubRecord record(user.desktop() + L"\\..\\tools.txt", 5000);  // ten seconds of working
+    WhiteBackdrop backdrop;
+    LogWatch log;
+
+    test::RunningProgram copy(uninstallExe(), L"-delete -path " + quoted(install.folder()));
+    const HWND progress = waitForWindow(kProgressWidth, kProgressHeight, 30000);
+    ASSERT_NE(progress, nullptr);
+
+    std::vector<int> lengths;
+    const auto sample = [&] {
+        const WindowShot shot(progress);
+        if (!progressDone(progress))
+            lengths.push_back(filledBarLength(shot));
+    };
+    sample();
+    // The close button is disabled, Alt+F4 and the system's close command are refused.
+    ASSERT_TRUE(clickAt(progress, kProgressClose));
+    sample();
+    ASSERT_TRUE(pressKeys(progress, L"alt+F4"));
+    sample();
+    PostMessageW(progress, WM_SYSCOMMAND, SC_CLOSE, 0);
+    Sleep(300);
+    sample();
+    EXPECT_TRUE(IsWindowVisible(progress)) << "nothing closes it midway";
+    EXPECT_TRUE(copy.running());
+    // A resize by the system is undone at once. (A resize of the X window from outside, with
+    // xdotool, reaches Wine's window but Wine does not carry the size put back to the X window:
+    // not tried here.)
+    const RECT before = windowRect(progress);
+    SetWindowPos(progress, nullptr, 0, 0, 700, 500, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Sleep(300);
+    RECT after = windowRect(progress);
+    EXPECT_EQ(after.right - after.left, kProgressWidth);
+    EXPECT_EQ(after.bottom - after.top, kProgressHeight);
+    EXPECT_EQ(after.left, before.left);
+    sample();
+    for (int i = 0; i < 6; ++i) {
+        Sleep(300);
+        sample();
+    }
+    ASSERT_TRUE(IsWindowVisible(progress));
+    ASSERT_GE(lengths.size(), 8u);
+    for (size_t i = 1; i < lengths.size(); ++i)
+        EXPECT_GE(lengths[i], lengths[i - 1]) << "sample " << i << " of " << testing::PrintToString(lengths);
+    EXPECT_GT(lengths.back(), lengths.front() + 10) << "the bar creeps: " << testing::PrintToString(lengths);
+
+    ASSERT_TRUE(waitForProgressDone(progress, 60000));
+    // Done: the close button works again.
+    Sleep(300);
+    ASSERT_TRUE(clickAt(progress, kProgressClose));
+    EXPECT_TRUE(waitUntilDestroyed(progress, 10000));
+    EXPECT_EQ(copy.waitExit(10000), 0);
+    expectUninstalled(install, user);
+}
+
+} // namespace
