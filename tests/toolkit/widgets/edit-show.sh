@@ -83,14 +83,7 @@ expect_edits 50 "pasting the whole text back"
 expect_text " Zorvi安装 Zorvq安装" "pasting the whole text back"
 
 # A drag from the left edge into the text selects a part of it; Ctrl+X removes just that part.
-xdotool mousemove $((ex + 3)) $((ey + 12)) mousedown 1
-sleep 0.2
-xdotool mousemove $((ex + 30)) $((ey + 12))
-sleep 0.2
-xdotool mousemove $((ex + 50)) $((ey + 12))
-sleep 0.2
-xdotool mouseup 1
-sleep 0.3
+gallery_drag $((ex + 3)) $((ey + 12)) 48 0
 xdotool key ctrl+x
 sleep 1
 removed=$(($(edits) - 50))
