@@ -270,6 +270,28 @@ TEST_F(AccessibilityTest, NavigationVisitsEveryWidgetWithItsNameRoleValueAndPlac
     EXPECT_EQ(button->get_accDefaultAction(self(), &action), S_OK);
     EXPECT_EQ(bstrText(action), L"SetFocus");
 
+    // Spatial navigation finds the nearest sibling whose centre lies in that direction: the label
+    // below the button is narrower, so its centre is also left of the button's.
+    struct Direction {
+        long navDir;
+        const wchar_t* expected;
+    };
+    const Direction directions[] = {{NAVDIR_RIGHT, L"A"}, {NAVDIR_DOWN, L"Folder"}, {NAVDIR_LEFT, L"Folder"},
+                                    {NAVDIR_UP, nullptr}};
+    for (const Direction& d : directions) {
+        VARIANT found;
+        VariantInit(&found);
+        const HRESULT hr = button->accNavigate(d.navDir, self(), &found);
+        ComPtr<IAccessible> target = takeAccessible(found);
+        if (!d.expected) {
+            EXPECT_EQ(hr, S_FALSE) << d.navDir;
+            EXPECT_FALSE(target) << d.navDir;
+        } else {
+            ASSERT_TRUE(target) << d.navDir;
+            EXPECT_EQ(nameOf(target.get()), d.expected);
+        }
+    }
+
     IAccessible* box = children[L"A"];  // a check box is named by its text, as a button
     EXPECT_EQ(roleOf(box), 43);
     EXPECT_EQ(valueOf(box), L"$CheckedA");
