@@ -389,6 +389,46 @@ bool CArchiveExtractor::open(const unsigned char* bytes, size_t size, const unsi
     return true;
 }
 
+uint64_t CArchiveExtractor::unpackedSize(const std::function<bool(const std::wstring& name)>& counts) const
+{
+    if (!m_archive || !m_archive->opened)
+        return 0;
+    const CSzArEx& db = m_archive->db;
+    std::vector<UInt16> nameBuffer;
+    uint64_t total = 0;
+    for (UInt32 i = 0; i < db.NumFiles; ++i) {
+        if (SzArEx_IsDir(&db, i))
+            continue;
+        if (!counts || counts(itemName(db, i, &nameBuffer)))
+            total += SzArEx_GetFileSize(&db, i);
+    }
+    return total;
+}
+
+namespace {
+
+// Takes every name as it is: the size of an archive is read before anyone chose a folder for it.
+class CNameTaker final : public IItemOutputer {
+public:
+    bool accept(const std::wstring&) override { return false; }
+    bool output(const std::wstring&, bool, const unsigned char*, size_t) override { return false; }
+    bool canContinue() override { return false; }
+    void onProgress(int, int) override {}
+    bool checkName(const std::wstring&) override { return true; }
+};
+
+}  // namespace
+
+bool CArchiveExtractor::unpackedSizeOf(const unsigned char* bytes, size_t size, uint64_t* total)
+{
+    CNameTaker names;
+    CArchiveExtractor archive;
+    if (!archive.open(bytes, size, nullptr, names))
+        return false;
+    *total = archive.unpackedSize();
+    return true;
+}
+
 bool CArchiveExtractor::extract(IItemOutputer& outputer, IStopQuery* stopQuery)
 {
     if (!m_archive || !m_archive->opened)

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 enum SetupCheckResult {
@@ -38,6 +39,9 @@ public:
     virtual void collectTenvale() = 0;
     virtual void openHomePage() = 0;
     virtual void createPelioShortcut() = 0;
+    // The bytes the embedded archive's files take once unpacked, read from its header; false when
+    // the program carries no readable archive.
+    virtual bool payloadUnpackedSize(uint64_t* total) = 0;
 };
 
 class ISetupControlSink {

@@ -5,6 +5,7 @@
 #include "Paths.h"
 #include "SetupLog.h"
 #include "ZorviSetupCore.h"
+#include "ZorviSetupDecompressor.h"
 #include "ZorviSetupUI.h"
 
 ZorviSetupControl::ZorviSetupControl()
@@ -107,6 +108,11 @@ void ZorviSetupControl::openHomePage()
 void ZorviSetupControl::createPelioShortcut()
 {
     m_core->createPelioShortcut();
+}
+
+bool ZorviSetupControl::payloadUnpackedSize(uint64_t* total)
+{
+    return ZorviSetupDecompressor::payloadUnpackedSize(total);
 }
 
 void ZorviSetupControl::onCheckResult(int result)

@@ -35,6 +35,7 @@ public:
     void collectTenvale() override;
     void openHomePage() override;
     void createPelioShortcut() override;
+    bool payloadUnpackedSize(uint64_t* total) override;
 
     // ISetupControlSink
     void onCheckResult(int result) override;

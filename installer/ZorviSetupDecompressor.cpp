@@ -53,6 +53,19 @@ HGLOBAL ZorviSetupDecompressor::_load7zDataFromResource(DWORD* size, const unsig
     return data;
 }
 
+bool ZorviSetupDecompressor::payloadUnpackedSize(uint64_t* total)
+{
+    HMODULE module = GetModuleHandleW(nullptr);
+    HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(101), L"zip");
+    HGLOBAL data = resource ? LoadResource(module, resource) : nullptr;
+    if (!data) {
+        logPrint(L"ZorviSetupDecompressor::payloadUnpackedSize, the program carries no zorvi.7z.");
+        return false;
+    }
+    return CArchiveExtractor::unpackedSizeOf(static_cast<const unsigned char*>(LockResource(data)),
+                                             SizeofResource(module, resource), total);
+}
+
 bool ZorviSetupDecompressor::_decompress()
 {
     DWORD size = 0;

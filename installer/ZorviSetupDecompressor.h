@@ -30,6 +30,9 @@ public:
     bool isStopRequested() override { return stopRequested(); }
 
     const std::wstring& installPath() const { return m_installPath; }
+    // The unpacked size of the program's embedded archive, as its header records it. False, with
+    // total untouched, when the program carries no archive or its header does not read.
+    static bool payloadUnpackedSize(uint64_t* total);
 
 protected:
     void run() override { execute(); }

@@ -117,6 +117,35 @@ TEST(ArchiveExtractor, DamagedArchivesFailWithoutWritingFiles)
     }
 }
 
+// The space an installation needs comes from the header alone: the files' recorded sizes, which
+// the extraction then hands over byte for byte; an archive whose header does not read gives none.
+TEST(ArchiveExtractor, UnpackedSizeIsTheSumOfTheFilesFromTheHeader)
+{
+    const std::string bytes = payloadBytes();
+    ASSERT_FALSE(bytes.empty());
+    RecordingOutputer out;
+    ASSERT_TRUE(extract(bytes, out));
+    uint64_t extracted = 0;
+    for (const auto& item : out.items)
+        extracted += item.data.size();
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    uint64_t total = 0;
+    ASSERT_TRUE(CArchiveExtractor::unpackedSizeOf(data, bytes.size(), &total));
+    EXPECT_EQ(total, extracted);
+    EXPECT_GT(total, bytes.size()) << "the sample payload packs smaller than it unpacks";
+
+    const std::string none = test::emptyArchive();
+    uint64_t empty = 7;
+    ASSERT_TRUE(CArchiveExtractor::unpackedSizeOf(reinterpret_cast<const unsigned char*>(none.data()), none.size(), &empty));
+    EXPECT_EQ(empty, 0u);
+    for (const std::string& damaged : {bytes.substr(0, 31), bytes.substr(0, bytes.size() - 1), std::string(4096, 'x')}) {
+        uint64_t untouched = 7;
+        EXPECT_FALSE(CArchiveExtractor::unpackedSizeOf(reinterpret_cast<const unsigned char*>(damaged.data()),
+                                                       damaged.size(), &untouched));
+        EXPECT_EQ(untouched, 7u);
+    }
+}
+
 TEST(ArchiveExtractor, PpmdArchiveReadsToTheEndOfTheBytes)
 {
     // The decoder asks for more than is left at the end of the packed stream and must get the rest.
