@@ -16,6 +16,7 @@
 #include "LxProgressBar.h"
 #include "LxPushButton.h"
 #include "LxResourceLib.h"
+#include "LxSimpleEdit.h"
 #include "LxWidgetEventHandler.h"
 #include "Paths.h"
 #include "SetupInterfaces.h"
@@ -42,18 +43,6 @@ const wchar_t* const kSwitchPictureUrls[] = {
 
 // Ticks of the picture switch since the process started; never reset.
 int g_switchTicks = 0;
-
-// The size of the embedded archive, in MiB once unpacked (four times the packed size); 0 when the
-// program carries none.
-int requiredSpaceOfPayload()
-{
-    HMODULE module = GetModuleHandleW(nullptr);
-    HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(101), L"zip");
-    if (!resource)
-        return 0;
-    const unsigned long long size = SizeofResource(module, resource);
-    return static_cast<int>((size * 4) >> 20);
-}
 
 }  // namespace
 
@@ -114,7 +103,21 @@ ZorviMainWindow::~ZorviMainWindow()
 void ZorviMainWindow::initSetupPath(const std::wstring& path)
 {
     m_setupPath = path;
-    m_requiredSpace = requiredSpaceOfPayload();
+    m_pathEdit->setText(LxString(path.c_str(), path.size()));
+    _updateFreeSpace();
+    _updateRequiredSpace();
+    m_pathEdit->eventSignalDispatch()->connect(LxTextEditEvent::staticClassInfo(), this, &ZorviMainWindow::_onPathEdited);
+}
+
+void ZorviMainWindow::_updateRequiredSpace()
+{
+    // The archive's header records the size of every file once unpacked; the packed size says
+    // little, program files often pack better than 4 to 1.
+    uint64_t bytes = 0;
+    if (!m_control || !m_control->payloadUnpackedSize(&bytes))
+        return;
+    m_requiredSpace = static_cast<int>(bytes >> 20);
+    m_requireLabel->setText((L"所需空间：" + std::to_wstring(m_requiredSpace) + L"M").c_str());
 }
 
 void ZorviMainWindow::switchToPage(int page)

@@ -21,7 +21,13 @@ class ISetupControl;
 class LxCheckBox;
 class LxEvent;
 class LxGraphicsItem;
+class LxGraphicsMarginsPixmapItem;
 class LxGraphicsPixmapItem;
+class LxGraphicsSimpleTextItem;
+class LxLineEdit;
+class LxRttiObject;
+class LxScrollArea;
+class LxWidgetItem;
 class LxMessageBox;
 class LxProgressBar;
 class LxPushButton;
@@ -38,8 +44,8 @@ public:
     explicit ZorviMainWindow(LxObject* objectParent = nullptr);
     ~ZorviMainWindow() override;
 
-    // The folder to install into, as the bridge got it from the controller; also reads the size
-    // that the embedded archive needs once unpacked.
+    // The folder to install into, as the bridge got it from the controller; also asks the control
+    // (set before) for the size that the embedded archive's files take once unpacked.
     void initSetupPath(const std::wstring& path);
     // Not owned; set by the bridge before it shows the window.
     void setControl(ISetupControl* control) { m_control = control; }
@@ -59,6 +65,20 @@ private:
     void buildFinishPage();
     LxCheckBox* addOption(LxGraphicsItem* column, const wchar_t* name, const wchar_t* text);
     void switchToPage(int page);
+    void buildCustomArea(LxWidgetItem* page);
+    void buildLicenceView(LxWidgetItem* page);
+
+    // The first page's handlers.
+    void _onAgreementChanged(LxRttiObject* target, LxEvent* event);
+    void _onLinkHover(int kind, bool cursor);
+    void _setFirstViewVisible(bool visible);
+    void _showLicence();
+    void _hideLicence(LxRttiObject* target = nullptr, LxEvent* event = nullptr);
+    void _onCustomizeClicked();
+    void _onBrowseClicked();
+    void _onPathEdited(LxRttiObject* target, LxEvent* event);
+    void _updateRequiredSpace();
+    void _updateFreeSpace();
 
     void onWindowEvent(LxRttiObject* target, LxEvent* event);
     void onSysCommand(LxEvent* event);
@@ -91,6 +111,21 @@ private:
     LxGraphicsPixmapItem* m_titleMark = nullptr;
     LxPushButton* m_closeButton = nullptr;
     LxPushButton* m_installButton = nullptr;
+    LxWidgetItem* m_firstPage = nullptr;
+    LxCheckBox* m_agreement = nullptr;
+    LxGraphicsSimpleTextItem* m_licenceLink = nullptr;
+    LxPushButton* m_customizeButton = nullptr;
+    LxGraphicsSimpleTextItem* m_customizeLabel = nullptr;
+    LxGraphicsItem* m_customArea = nullptr;
+    LxLineEdit* m_pathEdit = nullptr;
+    LxPushButton* m_browseButton = nullptr;
+    LxGraphicsSimpleTextItem* m_requireLabel = nullptr;
+    LxGraphicsSimpleTextItem* m_freeLabel = nullptr;
+    LxGraphicsMarginsPixmapItem* m_licenceFrame = nullptr;
+    LxGraphicsItem* m_licenceColumn = nullptr;
+    LxScrollArea* m_licenceArea = nullptr;
+    LxGraphicsSimpleTextItem* m_licenceText = nullptr;
+    LxPushButton* m_licenceButton = nullptr;
     LxGraphicsPixmapItem* m_picture = nullptr;
     LxProgressBar* m_progressBar = nullptr;
     LxCheckBox* m_runZorvi = nullptr;

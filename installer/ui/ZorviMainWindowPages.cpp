@@ -1,7 +1,24 @@
-// The three pages of ZorviMainWindow: what the first page needs to start the installation (its
-// background and install button), the progress page and the finish page.
+// The three pages of ZorviMainWindow: the first page (install button, agreement and licence view,
+// the custom area with the install folder and the disk space) with its handlers, the progress page
+// and the finish page.
+
+#include <shlobj.h>
+
+#include <cstdio>
 
 #include "LxAnchors.h"
+#include "LxCursor.h"
+#include "LxEditValidators.h"
+#include "LxEventHandler.h"
+#include "LxGraphicsEditText.h"
+#include "LxResourceLib.h"
+#include "LxScrollArea.h"
+#include "LxSimpleEdit.h"
+#include "LxTextDocument.h"
+#include "Paths.h"
+#include "SetupLog.h"
+#include "Text.h"
+#include "UniqueResource.h"
 #include "LxCheckBox.h"
 #include "LxEvent.h"
 #include "LxEventSignalDispatch.h"
@@ -30,6 +47,72 @@ void anchor(LxGraphicsItem* item, unsigned line, LxGraphicsItem* target, unsigne
     }
 }
 
+constexpr LxColor kLinkBlue = setupskin::kLinkBlue;
+constexpr LxColor kLinkHoverBlue{123, 188, 233, 255};
+constexpr LxColor kEditText{51, 51, 51, 255};
+constexpr LxColor kSpaceText{166, 178, 187, 255};
+constexpr LxColor kBrowseText{64, 64, 64, 255};
+constexpr LxColor kLicenceHeading{110, 116, 128, 255};
+constexpr LxColor kLicenceButtonText{254, 254, 254, 255};
+constexpr int kBold = 1;       // GDI+ font style bits
+constexpr int kUnderline = 4;
+constexpr int kHandCursor = 13;
+constexpr int kPathWidthLimit = 120;  // display width units of the path edit
+
+enum LinkEvent { kLinkClick, kLinkEnter, kLinkLeave };
+
+// A text item that takes the mouse as a widget does: hover, the left button and clicks.
+void makeClickable(LxGraphicsItem* item)
+{
+    item->setFlag(LxGraphicsItem::ItemIsFocusable | LxGraphicsItem::ItemAcceptsHover | LxGraphicsItem::ItemStopsClickFocus
+                  | LxGraphicsItem::ItemStopsHitTest);
+    item->setAcceptedMouseButtons(1);
+    item->setEventHandler(new LxDefaultItemEventHandler(item));
+}
+
+// Clicks and hover changes of an item, as one call with the kind of event.
+void onLinkEvents(LxGraphicsItem* item, std::function<void(int)> call)
+{
+    LxItemEventHandler* handler = item->eventHandler();
+    handler->addFilter(LxMouseClickedEvent::staticClassInfo(), [call](LxGraphicsItem*, LxEvent*) { call(kLinkClick); });
+    handler->addFilter(LxHoverEnterEvent::staticClassInfo(), [call](LxGraphicsItem*, LxEvent*) { call(kLinkEnter); });
+    handler->addFilter(LxHoverLeaveEvent::staticClassInfo(), [call](LxGraphicsItem*, LxEvent*) { call(kLinkLeave); });
+}
+
+// The toggle's images: the three states of the closed toggle, or one image for all when open.
+void setCustomizeImages(LxPushButton* toggle, bool open)
+{
+    toggle->setBackgroundImage(open ? L"setup:customize_expand.png" : L"setup:customize_collapse.png");
+    toggle->setStateImage(1, open ? L"setup:customize_expand.png" : L"setup:customize_collapse_hover.png");
+    toggle->setStateImage(2, open ? L"setup:customize_expand.png" : L"setup:customize_collapse_click.png");
+}
+
+int g_savedCursor = -1;  // the shape before the hand, while the hand shows
+
+void setHandCursor(bool on)
+{
+    LxCursorManager* cursors = LxCursorManager::instance();
+    if (on && g_savedCursor < 0) {
+        g_savedCursor = cursors->current() ? cursors->current()->shape() : 0;
+        cursors->setCursor(kHandCursor);
+    } else if (!on && g_savedCursor >= 0) {
+        cursors->setCursor(g_savedCursor);
+        g_savedCursor = -1;
+    }
+}
+
+// The licence, UTF-8 in the skin, as the toolkit's text.
+LxString licenceText()
+{
+    const LxByteArray bytes = readUrl(LxUrl(L"setup:licence_zh-CN.txt"));
+    if (bytes.isEmpty()) {
+        logPrint(L"ZorviMainWindow, the licence text is missing from the skin.");
+        return LxString();
+    }
+    const std::wstring text = multiByteToWide(bytes.constData(), static_cast<int>(bytes.size()), CP_UTF8);
+    return LxString(text.c_str(), text.size());
+}
+
 // A widget that fills a page item and drags the window where nothing else is hit.
 LxWidgetItem* pageWidget(LxGraphicsItem* pageItem)
 {
@@ -56,6 +139,7 @@ LxGraphicsPixmapItem* topPicture(LxGraphicsItem* page, const wchar_t* url)
 void ZorviMainWindow::buildFirstPage()
 {
     LxWidgetItem* page = pageWidget(m_pages[FirstPage]);
+    m_firstPage = page;
     topPicture(page, L"setup:background.png");
 
     m_installButton = new LxPushButton(page);
@@ -70,6 +154,194 @@ void ZorviMainWindow::buildFirstPage()
     m_installButton->setObjectName(L"nextButton");
     m_installButton->eventSignalDispatch()->connect(LxMouseClickedEvent::staticClassInfo(), this,
                                                     &ZorviMainWindow::onInstallClicked);
+
+    m_agreement = new LxCheckBox(page);
+    m_agreement->setText(L"已阅读并同意Zorvi语音软件");
+    setupskin::styleText(m_agreement->textItem(), 12, kLinkBlue);
+    m_agreement->setChecked(true);
+    anchor(m_agreement, LxAnchorLine::Left, page, LxAnchorLine::Left, 38);
+    anchor(m_agreement, LxAnchorLine::Top, page, LxAnchorLine::Top, 280);
+    m_agreement->setObjectName(L"agreementCheckbox");
+    m_agreement->eventSignalDispatch()->connect(LxCheckBoxEvent::staticClassInfo(), this,
+                                                &ZorviMainWindow::_onAgreementChanged);
+    m_agreement->adjustSizeToContent();
+    lxAnchors(m_agreement->textItem())->setVerticalCenterOffset(1);
+    onLinkEvents(m_agreement, [this](int kind) { _onLinkHover(kind, true); });
+
+    m_licenceLink = new LxGraphicsSimpleTextItem(page);
+    makeClickable(m_licenceLink);
+    m_licenceLink->setFont(LxFont(LxFont().family(), 12, kUnderline, kLinkBlue));
+    m_licenceLink->setText(L"许可协议");
+    anchor(m_licenceLink, LxAnchorLine::Left, m_agreement, LxAnchorLine::Right, -5);
+    lxAnchors(m_licenceLink)->setVerticalCenter(LxAnchorLine(m_agreement, LxAnchorLine::VerticalCenter));
+    lxAnchors(m_licenceLink)->setVerticalCenterOffset(1);
+    m_licenceLink->setObjectName(L"agreementLabel");
+    onLinkEvents(m_licenceLink, [this](int kind) {
+        if (kind == kLinkClick)
+            _showLicence();
+        else
+            _onLinkHover(kind, true);
+    });
+
+    m_customizeButton = new LxPushButton(page);
+    setCustomizeImages(m_customizeButton, false);
+    m_customizeButton->setIconOnly();
+    m_customizeButton->setSize(16, 16);
+    anchor(m_customizeButton, LxAnchorLine::Right, page, LxAnchorLine::Right, 38);
+    lxAnchors(m_customizeButton)->setVerticalCenter(LxAnchorLine(m_agreement, LxAnchorLine::VerticalCenter));
+    lxAnchors(m_customizeButton)->setVerticalCenterOffset(2);
+    m_customizeButton->setObjectName(L"customizeInstallButton");
+    m_customizeLabel = new LxGraphicsSimpleTextItem(page);
+    makeClickable(m_customizeLabel);
+    m_customizeLabel->setText(L"自定义安装");
+    setupskin::styleText(m_customizeLabel, 12, kLinkBlue);
+    anchor(m_customizeLabel, LxAnchorLine::Right, m_customizeButton, LxAnchorLine::Left);
+    lxAnchors(m_customizeLabel)->setVerticalCenter(LxAnchorLine(m_agreement, LxAnchorLine::VerticalCenter));
+    lxAnchors(m_customizeLabel)->setVerticalCenterOffset(2);
+    m_customizeLabel->setObjectName(L"customizeInstallLabel");
+    for (LxGraphicsItem* item : {static_cast<LxGraphicsItem*>(m_customizeButton), static_cast<LxGraphicsItem*>(m_customizeLabel)})
+        onLinkEvents(item, [this](int kind) {
+            if (kind == kLinkClick)
+                _onCustomizeClicked();
+            else
+                m_customizeLabel->setColor(kind == kLinkEnter ? kLinkHoverBlue : kLinkBlue);
+        });
+
+    buildCustomArea(page);
+    buildLicenceView(page);
+}
+
+void ZorviMainWindow::buildCustomArea(LxWidgetItem* page)
+{
+    m_customArea = new LxGraphicsItem(page);
+    m_customArea->setFlag(ItemHasNoContents);
+    m_customArea->setObjectName(L"customizeArea");
+    anchor(m_customArea, LxAnchorLine::Left, page, LxAnchorLine::Left);
+    anchor(m_customArea, LxAnchorLine::Right, page, LxAnchorLine::Right);
+    anchor(m_customArea, LxAnchorLine::Top, m_agreement, LxAnchorLine::Bottom, 19);
+    m_customArea->setHeight(111);
+    m_customArea->setVisible(false);
+
+    auto* rule = new LxGraphicsMarginsPixmapItem(m_customArea);
+    rule->setPixmapUrl(L"setup:line.png");
+    rule->setMargins({2, 0, 2, 0});
+    rule->setHeight(1);
+    anchor(rule, LxAnchorLine::Left, m_customArea, LxAnchorLine::Left, 38);
+    anchor(rule, LxAnchorLine::Right, m_customArea, LxAnchorLine::Right, 38);
+    anchor(rule, LxAnchorLine::Top, m_customArea, LxAnchorLine::Top);
+
+    auto* caption = new LxGraphicsSimpleTextItem(m_customArea);
+    caption->setText(L"安装目录：");
+    setupskin::styleText(caption, 12, kEditText);
+    anchor(caption, LxAnchorLine::Left, m_customArea, LxAnchorLine::Left, 72);
+    anchor(caption, LxAnchorLine::Top, rule, LxAnchorLine::Bottom, 15);
+
+    m_browseButton = new LxPushButton(m_customArea);
+    m_browseButton->setText(L"浏览");
+    setupskin::styleText(m_browseButton->textItem(), 12, kBrowseText);
+    m_browseButton->setTextOnly();
+    m_browseButton->setBackgroundImage(L"setup:browser_normal.png");
+    m_browseButton->setStateImage(1, L"setup:browser_hover.png");
+    m_browseButton->setStateImage(2, L"setup:browser_click.png");
+    m_browseButton->background()->setMargins({2, 2, 2, 2});
+    m_browseButton->setSize(70, 26);
+    anchor(m_browseButton, LxAnchorLine::Right, m_customArea, LxAnchorLine::Right, 72);
+    anchor(m_browseButton, LxAnchorLine::Top, caption, LxAnchorLine::Bottom, 7);
+    m_browseButton->setObjectName(L"broswerButton");
+    onLinkEvents(m_browseButton, [this](int kind) {
+        if (kind == kLinkClick)
+            _onBrowseClicked();
+        else
+            setHandCursor(kind == kLinkEnter);
+    });
+
+    m_pathEdit = new LxLineEdit(m_customArea);
+    LxTextDocument* document = m_pathEdit->editText()->document();
+    document->addValidator(new LxNumWidthDocValidater(document, kPathWidthLimit));
+    m_pathEdit->setHeight(26);
+    m_pathEdit->editText()->setTextOffsetY(4);
+    document->charFormat(0)->setFont(LxFont(L"Courier New", 12, 0, kEditText));
+    anchor(m_pathEdit, LxAnchorLine::Left, m_customArea, LxAnchorLine::Left, 72);
+    anchor(m_pathEdit, LxAnchorLine::Right, m_browseButton, LxAnchorLine::Left, 10);
+    anchor(m_pathEdit, LxAnchorLine::Top, caption, LxAnchorLine::Bottom, 7);
+    m_pathEdit->setObjectName(L"setupPathEdit");
+    m_pathEdit->setAccessibleName(L"setupPathEdit");
+
+    m_requireLabel = new LxGraphicsSimpleTextItem(m_customArea);
+    m_requireLabel->setText(L"所需空间：");
+    setupskin::styleText(m_requireLabel, 12, kSpaceText);
+    anchor(m_requireLabel, LxAnchorLine::Left, m_customArea, LxAnchorLine::Left, 72);
+    anchor(m_requireLabel, LxAnchorLine::Top, m_pathEdit, LxAnchorLine::Bottom, 4);
+    m_requireLabel->setObjectName(L"requireLabel");
+
+    m_freeLabel = new LxGraphicsSimpleTextItem(m_customArea);
+    m_freeLabel->setText(L"可用空间：");
+    setupskin::styleText(m_freeLabel, 12, kSpaceText);
+    anchor(m_freeLabel, LxAnchorLine::Right, m_pathEdit, LxAnchorLine::Right);
+    lxAnchors(m_freeLabel)->setVerticalCenter(LxAnchorLine(m_requireLabel, LxAnchorLine::VerticalCenter));
+    m_freeLabel->setObjectName(L"freeLabel");
+}
+
+void ZorviMainWindow::buildLicenceView(LxWidgetItem* page)
+{
+    m_licenceFrame = new LxGraphicsMarginsPixmapItem(page);
+    m_licenceFrame->setPixmapUrl(L"setup:protocol_frame.png");
+    m_licenceFrame->setMargins({10, 10, 10, 10});
+    LxAnchors* frameAnchors = lxAnchors(m_licenceFrame);
+    frameAnchors->setFill(page);
+    frameAnchors->setLeftMargin(30);
+    frameAnchors->setTopMargin(50);
+    frameAnchors->setRightMargin(30);
+    frameAnchors->setBottomMargin(86);
+    m_licenceFrame->setVisible(false);
+
+    auto* area = new LxScrollArea(m_licenceFrame);
+    area->background()->setVisible(false);
+    LxAnchors* areaAnchors = lxAnchors(area);
+    areaAnchors->setFill(m_licenceFrame);
+    areaAnchors->setBottomMargin(8);
+    areaAnchors->setRightMargin(-3);
+    area->setObjectName(L"licenceScollArea");
+
+    auto* column = new LxColumnPositioner(area);
+    // The wheel goes to the focus item: the column takes the focus while the licence shows, and
+    // its handler hands the wheel to the area.
+    column->setFlag(ItemIsFocusable | ItemAcceptsHover | ItemStopsHitTest);
+    column->setAcceptedMouseButtons(1);
+    column->setEventHandler(new LxDefaultItemEventHandler(column));
+    area->setContent(column);
+    m_licenceArea = area;
+    anchor(column, LxAnchorLine::Left, area, LxAnchorLine::Left, 12);
+    anchor(column, LxAnchorLine::Right, area, LxAnchorLine::Right, 10);
+    auto* spacing = new LxGraphicsItem(column);
+    spacing->setFlag(ItemHasNoContents);
+    spacing->setSize(1, 10);
+    auto* heading = new LxGraphicsSimpleTextItem(column);
+    heading->setFont(LxFont(LxFont().family(), 12, kBold, kLicenceHeading));
+    const std::wstring headingText = L"使用协议\n" + std::wstring(56, L'-');
+    heading->setText(LxString(headingText.c_str(), headingText.size()));
+    m_licenceText = new LxGraphicsSimpleTextItem(column);
+    m_licenceText->setFont(LxFont(LxFont().family(), 12, 0, kEditText));
+    m_licenceText->setText(licenceText());
+    m_licenceText->setObjectName(L"licenceText");
+    // Wrapped to the column's width once the column has one.
+    m_licenceColumn = column;
+
+    m_licenceButton = new LxPushButton(page);
+    m_licenceButton->setText(L"确定");
+    setupskin::styleText(m_licenceButton->textItem(), 14, kLicenceButtonText);
+    m_licenceButton->setTextOnly();
+    m_licenceButton->setBackgroundImage(L"setup:button_normal_custom.png");
+    m_licenceButton->setStateImage(1, L"setup:button_hover_custom.png");
+    m_licenceButton->setStateImage(2, L"setup:button_click_custom.png");
+    m_licenceButton->background()->setMargins({20, 0, 20, 0});
+    m_licenceButton->setSize(106, 36);
+    anchor(m_licenceButton, LxAnchorLine::Left, page, LxAnchorLine::Left, 216);
+    anchor(m_licenceButton, LxAnchorLine::Bottom, page, LxAnchorLine::Bottom, 25);
+    m_licenceButton->setVisible(false);
+    m_licenceButton->setObjectName(L"licenceButton");
+    m_licenceButton->eventSignalDispatch()->connect(LxMouseClickedEvent::staticClassInfo(), this,
+                                                    &ZorviMainWindow::_hideLicence);
 }
 
 void ZorviMainWindow::buildProgressPage()
@@ -153,4 +425,104 @@ void ZorviMainWindow::buildFinishPage()
     m_finishButton->setObjectName(L"finishButton");
     m_finishButton->eventSignalDispatch()->connect(LxMouseClickedEvent::staticClassInfo(), this,
                                                    &ZorviMainWindow::onCloseClicked);
+}
+
+void ZorviMainWindow::_onAgreementChanged(LxRttiObject*, LxEvent* event)
+{
+    const bool ticked = static_cast<LxCheckBoxEvent*>(event)->checked;
+    m_installButton->setEnabled(ticked);
+    m_installButton->background()->setDisabled(!ticked);
+    _onLinkHover(kLinkClick, false);
+}
+
+void ZorviMainWindow::_onLinkHover(int kind, bool cursor)
+{
+    const LxColor& colour = kind == kLinkEnter ? kLinkHoverBlue : kLinkBlue;
+    m_agreement->textItem()->setColor(colour);
+    m_licenceLink->setColor(colour);
+    if (cursor && kind != kLinkClick)
+        setHandCursor(kind == kLinkEnter);
+}
+
+void ZorviMainWindow::_setFirstViewVisible(bool visible)
+{
+    // The custom area comes back only when the toggle had opened it: in the closed window it would
+    // show cut off below the agreement.
+    m_customArea->setVisible(visible && windowRect().height() == kLargeHeight);
+    for (LxGraphicsItem* item : {static_cast<LxGraphicsItem*>(m_agreement),
+                                 static_cast<LxGraphicsItem*>(m_licenceLink), static_cast<LxGraphicsItem*>(m_customizeLabel),
+                                 static_cast<LxGraphicsItem*>(m_customizeButton)})
+        item->setVisible(visible);
+    m_licenceFrame->setVisible(!visible);
+    m_licenceButton->setVisible(!visible);
+}
+
+void ZorviMainWindow::_showLicence()
+{
+    setHandCursor(false);
+    _setFirstViewVisible(false);
+    // The text wraps at the column's width, known once the view is laid out.
+    const double width = m_licenceColumn->width();
+    if (width > 0 && m_licenceText->width() != width) {
+        const LxRectF needed = LxFont::measureText(m_licenceText->text(), m_licenceText->font(), width);
+        m_licenceText->setSize(width, needed.height);
+        m_licenceArea->updateScrollBars();
+    }
+    m_licenceColumn->setFocus();
+}
+
+void ZorviMainWindow::_hideLicence(LxRttiObject*, LxEvent*)
+{
+    _setFirstViewVisible(true);
+}
+
+void ZorviMainWindow::_onCustomizeClicked()
+{
+    if (windowRect().height() == kSmallHeight) {
+        setWindowHeight(kLargeHeight);
+        setCustomizeImages(m_customizeButton, true);
+        m_customArea->setVisible(true);
+    } else {
+        m_customArea->setVisible(false);
+        setCustomizeImages(m_customizeButton, false);
+        setWindowHeight(kSmallHeight);
+    }
+    m_customizeLabel->setColor(kLinkBlue);
+}
+
+void ZorviMainWindow::_onBrowseClicked()
+{
+    setHandCursor(false);
+    BROWSEINFOW info = {};
+    info.hwndOwner = nativeWindowHandle();
+    info.lpszTitle = L"";
+    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
+    if (!chosen)
+        return;
+    wchar_t buffer[MAX_PATH] = {};
+    const BOOL converted = SHGetPathFromIDListW(chosen, buffer);
+    CoTaskMemFree(chosen);
+    std::wstring path = converted ? buffer : L"";
+    if (path.empty())
+        return;
+    path += path.back() == L'\\' ? L"zorvi" : L"\\zorvi";
+    logPrint(L"ZorviMainWindow::_onBrowseClicked, %ls", path.c_str());
+    m_pathEdit->setText(LxString(path.c_str(), path.size()));
+    const LxString text = m_pathEdit->text();
+    m_setupPath.assign(text.c_str());
+}
+
+void ZorviMainWindow::_onPathEdited(LxRttiObject*, LxEvent*)
+{
+    const LxString text = m_pathEdit->text();
+    m_setupPath.assign(text.c_str());
+    _updateFreeSpace();
+}
+
+void ZorviMainWindow::_updateFreeSpace()
+{
+    wchar_t figure[32];
+    std::swprintf(figure, 32, L"%.2fG", getFreeSpaceMB(m_setupPath) / 1024.0);
+    m_freeLabel->setText((std::wstring(L"可用空间：") + figure).c_str());
 }

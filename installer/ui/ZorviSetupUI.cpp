@@ -88,8 +88,8 @@ void ZorviSetupUI::showSetupMainUI(const std::wstring& path)
     logPrint(L"ZorviSetupUI::showSetupMainUI, setup path is %ls", path.c_str());
     auto* window = new ZorviMainWindow();
     window->setAttribute(LxFrameWindow::DeleteOnClose);
-    window->initSetupPath(path);
     window->setControl(m_control);
+    window->initSetupPath(path);
     m_windows->main = window;
     window->showWindow(SW_SHOWNORMAL);
     m_mainHandle = window->nativeWindowHandle();

@@ -8,6 +8,9 @@
 //       (WM_SYSCOMMAND with SC_RESTORE)
 //   placement
 //       prints "iconic <0 or 1> height <restored window height>"
+//   clipboard <hex>
+//       puts the text of the UTF-16 code units given as 4-digit hex (4e2d6587 = two CJK
+//       characters) on the clipboard, for a paste into the installer (xdotool types Latin only)
 //   damagedcopy <ZorviSetup.exe> <copy.exe>
 //       copies the installer with a payload digest that does not match its archive
 // The installer's window is the visible top-level window whose title begins with "Zorvi8 " (the
@@ -17,6 +20,8 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <string>
 
@@ -77,6 +82,29 @@ int damagedCopy(const wchar_t* from, const wchar_t* to)
     return EndUpdateResourceW(update, !replaced) && replaced ? 0 : 1;
 }
 
+int setClipboard(const std::wstring& hex)
+{
+    std::wstring text;
+    for (size_t i = 0; i + 4 <= hex.size(); i += 4)
+        text += static_cast<wchar_t>(std::wcstoul(hex.substr(i, 4).c_str(), nullptr, 16));
+    const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (!memory)
+        return 1;
+    std::memcpy(GlobalLock(memory), text.c_str(), bytes);
+    GlobalUnlock(memory);
+    if (!OpenClipboard(nullptr)) {
+        GlobalFree(memory);
+        return 1;
+    }
+    EmptyClipboard();
+    const bool set = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+    if (!set)
+        GlobalFree(memory);  // the clipboard owns it only once set
+    CloseClipboard();
+    return set ? 0 : 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -84,6 +112,8 @@ int wmain(int argc, wchar_t** argv)
     const std::wstring command = argc > 1 ? argv[1] : L"";
     if (command == L"grab")
         return grab(argc, argv);
+    if (command == L"clipboard")
+        return argc == 3 ? setClipboard(argv[2]) : 2;
     if (command == L"damagedcopy")
         return argc == 4 ? damagedCopy(argv[2], argv[3]) : 2;
     if (argc != 2)

@@ -14,6 +14,11 @@
 #   client-continue, client-cancel
 #                 a client running from the install folder: Continue closes it and installs,
 #                 Cancel stops and ends with exit code 0
+#   first-page    the agreement unticked disables install, ticked again enables it; the licence
+#                 opens in place, scrolls with the wheel, OK brings the first view back; the
+#                 custom-install toggle opens the window to 453 and back to 342
+#   custom-folder a new folder typed into the path edit (Latin, and Chinese through the
+#                 clipboard) is where the files land and what the registry names
 #   damaged       an archive that cannot be extracted: the failure notice, its OK ends the installer
 source "$(dirname "${BASH_SOURCE[0]}")/setup-driver.sh"
 case_name=$1
@@ -39,6 +44,15 @@ darkest() {
   for j in $(seq 0 $((h - 1))); do for i in $(seq 0 $((w - 1))); do args+=("$i" "$j"); done; done
   grab "$shot" "$x" "$y" "$w" "$h" "${args[@]}" |
     awk -F'[= ]' 'BEGIN { d = 255 } { v = ($2 + $3 + $4) / 3; if (v < d) d = v } END { printf "%d\n", d }'
+}
+
+# First-page places (content coordinates): the agreement's box, the licence link, the toggle, the
+# licence view's OK button and the path edit's right end.
+agree_x=45 agree_y=288 link_x=236 link_y=289 toggle_x=476 toggle_y=291 ok_x=269 ok_y=283 edit_x=360 edit_y=369
+# The md5 of a screen rectangle as a shot shows it.
+region_md5() {
+  grab "$1" "$2" "$3" "$4" "$5" >/dev/null
+  md5sum <"$driver_root/build/setup-$1.png" | cut -d' ' -f1
 }
 
 # The prompt's buttons on the 342-high window: its 340 x 200 dialog is centred in the content.
@@ -282,6 +296,87 @@ leave-first)
   prompt_ok
   setup_wait_exit "$setup_pid"
   [ -e "$install_dir" ] && fail "leaving the first page installed something"
+  ;;
+first-page)
+  setup_start; setup_pid=$last_pid
+  wizard
+  grab first-page $X $Y 538 342 >/dev/null
+  # Inside the install button's disc: blue when enabled, grey with its disabled image.
+  disc_blue() {
+    pixel "$1" $((X + m + 230)) $((Y + m + 110)) 1 1 0 0 | awk '{ exit !($3 > $1 + 60) }'
+  }
+  disc_blue first-button || fail "the install button is not blue at first"
+  click $((X + m + agree_x)) $((Y + m + agree_y))
+  xdotool mousemove $((X + 5)) $((Y + 5)); sleep 0.5
+  grab first-unticked $X $Y 538 342 >/dev/null
+  disc_blue first-button-off && fail "the install button stays blue with the agreement unticked"
+  click $((X + m + 270)) $((Y + m + 148)); sleep 1
+  setup_log_has "onNextClicked" && fail "the install button worked with the agreement unticked"
+  click $((X + m + agree_x)) $((Y + m + agree_y))
+  xdotool mousemove $((X + 5)) $((Y + 5)); sleep 0.5
+  disc_blue first-button-on || fail "the install button did not come back with the agreement ticked"
+
+  # The sky above the install button, and the check box: the licence covers both.
+  sky=$(pixel first-sky $X $Y 538 342 $((m + 60)) $((m + 80)))
+  click $((X + m + link_x)) $((Y + m + link_y))
+  xdotool mousemove $((X + m + 260)) $((Y + m + 150)); sleep 0.8
+  grab licence $X $Y 538 342 >/dev/null
+  [ "$(pixel licence-sky $X $Y 538 342 $((m + 60)) $((m + 80)))" != "$sky" ] || fail "the licence did not cover the page"
+  find_window 538 342 1 >/dev/null || fail "the licence changed the window's height"
+  text=$(region_md5 licence-text $((X + m + 40)) $((Y + m + 60)) 440 180)
+  for _ in 1 2 3; do xdotool click 5; sleep 0.2; done
+  sleep 0.5
+  grab licence-scrolled $X $Y 538 342 >/dev/null
+  [ "$(region_md5 licence-text-scrolled $((X + m + 40)) $((Y + m + 60)) 440 180)" != "$text" ] ||
+    fail "the licence did not scroll with the wheel"
+  click $((X + m + ok_x)) $((Y + m + ok_y))
+  xdotool mousemove $((X + 5)) $((Y + 5)); sleep 0.8
+  grab licence-closed $X $Y 538 342 >/dev/null
+  [ "$(pixel first-sky-back $X $Y 538 342 $((m + 60)) $((m + 80)))" = "$sky" ] || fail "OK did not bring the page back"
+  [ "$(pixel first-box-back $X $Y 538 342 $((m + agree_x)) $((m + agree_y)))" != "255 255 255" ] ||
+    fail "OK did not bring the agreement back"
+
+  click $((X + m + toggle_x)) $((Y + m + toggle_y))
+  wid=$(find_window 538 453 5) || fail "the toggle did not open the window to 453"
+  window_at "$wid"; xdotool mousemove $((X + 5)) $((Y + 5)); sleep 0.5
+  grab custom-open $X $Y 538 453 >/dev/null
+  click $((X + m + toggle_x)) $((Y + m + toggle_y))
+  wid=$(find_window 538 342 5) || fail "the toggle did not close the window to 342"
+  window_at "$wid"; sleep 0.5
+  grab custom-closed $X $Y 538 342 >/dev/null
+  click $((X + m + 507)) $((Y + m + 15))
+  sleep 1.5
+  prompt_ok
+  setup_wait_exit "$setup_pid"
+  ;;
+custom-folder)
+  setup_start; setup_pid=$last_pid
+  wizard
+  click $((X + m + toggle_x)) $((Y + m + toggle_y))
+  wid=$(find_window 538 453 5) || fail "the toggle did not open the window to 453"
+  window_at "$wid"
+  click $((X + m + edit_x)) $((Y + m + edit_y))
+  xdotool key ctrl+a BackSpace
+  xdotool type --delay 60 'C:\Games\Zorvi'
+  wine "$probe_exe" clipboard 8bed97f3 || fail "no clipboard"  # two CJK characters
+  xdotool key ctrl+v
+  sleep 0.5
+  xdotool mousemove $((X + 5)) $((Y + 5)); sleep 0.3
+  grab custom-typed $X $Y 538 453 >/dev/null
+  click $((X + m + toggle_x)) $((Y + m + toggle_y))
+  wid=$(find_window 538 342 5) || fail "the toggle did not close the window"
+  window_at "$wid"; sleep 0.5
+  click $((X + m + 270)) $((Y + m + 148))
+  wid=$(find_window 538 453 60) || fail "the finish page did not come"
+  window_at "$wid"; sleep 0.5
+  grab custom-finish $X $Y 538 453 >/dev/null
+  finish_with_unticked runZorvi pelio autoRun favor
+  folder="$prefix/drive_c/Games/Zorvi语音"
+  [ -f "$folder/Zorvi.exe" ] || fail "the files are not in the typed folder: $(ls "$prefix/drive_c/Games" 2>&1)"
+  [ -e "$install_dir/Zorvi.exe" ] && fail "the default folder was installed too"
+  setup_log_has 'C:\Games\Zorvi语音' || fail "the log does not name the typed folder"
+  wine reg query 'HKCU\Software\tenvale\zorvi' /v RootPath 2>/dev/null | tr -d '\r' | grep -q 'C:\\Games\\Zorvi' ||
+    fail "the registry does not name the typed folder"
   ;;
 bad-folder)
   wine reg add 'HKCU\Software\tenvale\zorvi' /v RootPath /t REG_SZ /d 'Q:\Games\Zorvi' /f >/dev/null 2>&1
