@@ -5,6 +5,8 @@
 #include <shlobj.h>
 
 #include <cstdio>
+#include <functional>
+#include <string>
 
 #include "LxAnchors.h"
 #include "LxCursor.h"
@@ -111,6 +113,24 @@ LxString licenceText()
     }
     const std::wstring text = multiByteToWide(bytes.constData(), static_cast<int>(bytes.size()), CP_UTF8);
     return LxString(text.c_str(), text.size());
+}
+
+// A text-only button on a nine-patch skin: images of the normal, hover and pressed states named
+// <prefix>normal<suffix>, <prefix>hover<suffix> and <prefix>click<suffix>.
+LxPushButton* skinnedTextButton(LxGraphicsItem* parent, const wchar_t* text, double fontSize, const LxColor& colour,
+                                const std::wstring& prefix, const std::wstring& suffix, const LxMargins& margins,
+                                double width, double height)
+{
+    auto* button = new LxPushButton(parent);
+    button->setText(text);
+    setupskin::styleText(button->textItem(), fontSize, colour);
+    button->setTextOnly();
+    button->setBackgroundImage((prefix + L"normal" + suffix).c_str());
+    button->setStateImage(1, (prefix + L"hover" + suffix).c_str());
+    button->setStateImage(2, (prefix + L"click" + suffix).c_str());
+    button->background()->setMargins(margins);
+    button->setSize(width, height);
+    return button;
 }
 
 // A widget that fills a page item and drags the window where nothing else is hit.
@@ -236,15 +256,8 @@ void ZorviMainWindow::buildCustomArea(LxWidgetItem* page)
     anchor(caption, LxAnchorLine::Left, m_customArea, LxAnchorLine::Left, 72);
     anchor(caption, LxAnchorLine::Top, rule, LxAnchorLine::Bottom, 15);
 
-    m_browseButton = new LxPushButton(m_customArea);
-    m_browseButton->setText(L"浏览");
-    setupskin::styleText(m_browseButton->textItem(), 12, kBrowseText);
-    m_browseButton->setTextOnly();
-    m_browseButton->setBackgroundImage(L"setup:browser_normal.png");
-    m_browseButton->setStateImage(1, L"setup:browser_hover.png");
-    m_browseButton->setStateImage(2, L"setup:browser_click.png");
-    m_browseButton->background()->setMargins({2, 2, 2, 2});
-    m_browseButton->setSize(70, 26);
+    m_browseButton = skinnedTextButton(m_customArea, L"浏览", 12, kBrowseText, L"setup:browser_", L".png",
+                                       {2, 2, 2, 2}, 70, 26);
     anchor(m_browseButton, LxAnchorLine::Right, m_customArea, LxAnchorLine::Right, 72);
     anchor(m_browseButton, LxAnchorLine::Top, caption, LxAnchorLine::Bottom, 7);
     m_browseButton->setObjectName(L"broswerButton");
@@ -327,15 +340,8 @@ void ZorviMainWindow::buildLicenceView(LxWidgetItem* page)
     // Wrapped to the column's width once the column has one.
     m_licenceColumn = column;
 
-    m_licenceButton = new LxPushButton(page);
-    m_licenceButton->setText(L"确定");
-    setupskin::styleText(m_licenceButton->textItem(), 14, kLicenceButtonText);
-    m_licenceButton->setTextOnly();
-    m_licenceButton->setBackgroundImage(L"setup:button_normal_custom.png");
-    m_licenceButton->setStateImage(1, L"setup:button_hover_custom.png");
-    m_licenceButton->setStateImage(2, L"setup:button_click_custom.png");
-    m_licenceButton->background()->setMargins({20, 0, 20, 0});
-    m_licenceButton->setSize(106, 36);
+    m_licenceButton = skinnedTextButton(page, L"确定", 14, kLicenceButtonText, L"setup:button_", L"_custom.png",
+                                        {20, 0, 20, 0}, 106, 36);
     anchor(m_licenceButton, LxAnchorLine::Left, page, LxAnchorLine::Left, 216);
     anchor(m_licenceButton, LxAnchorLine::Bottom, page, LxAnchorLine::Bottom, 25);
     m_licenceButton->setVisible(false);
@@ -410,16 +416,9 @@ void ZorviMainWindow::buildFinishPage()
     m_autoRun = addOption(right, L"autoRunCheckbox", L"开机启动Zorvi");
     m_favor = addOption(right, L"favorCheckbox", L"收藏Tenvale游戏网");
 
-    m_finishButton = new LxPushButton(page);
-    m_finishButton->setText(L"立即体验");
-    setupskin::styleText(m_finishButton->textItem(), 16, setupskin::kWhite);
-    m_finishButton->setTextOnly();
-    m_finishButton->setBackgroundImage(L"setup:button_normal_custom.png");
-    m_finishButton->setStateImage(1, L"setup:button_hover_custom.png");
-    m_finishButton->setStateImage(2, L"setup:button_click_custom.png");
+    m_finishButton = skinnedTextButton(page, L"立即体验", 16, setupskin::kWhite, L"setup:button_", L"_custom.png",
+                                       {20, 0, 20, 0}, 106, 36);
     m_finishButton->setStateImage(4, L"setup:button_disable_custom.png");
-    m_finishButton->background()->setMargins({20, 0, 20, 0});
-    m_finishButton->setSize(106, 36);
     anchor(m_finishButton, LxAnchorLine::Left, page, LxAnchorLine::Left, 210);
     anchor(m_finishButton, LxAnchorLine::Bottom, page, LxAnchorLine::Bottom, 217);
     m_finishButton->setObjectName(L"finishButton");

@@ -382,6 +382,14 @@ bad-folder)
   wine reg add 'HKCU\Software\tenvale\zorvi' /v RootPath /t REG_SZ /d 'Q:\Games\Zorvi' /f >/dev/null 2>&1
   setup_start; setup_pid=$last_pid
   wizard
+  # The custom area shows the folder and 0.00G free on the missing drive.
+  click $((X + m + toggle_x)) $((Y + m + toggle_y))
+  wid=$(find_window 538 453 5) || fail "the toggle did not open the window to 453"
+  window_at "$wid"; xdotool mousemove $((X + 5)) $((Y + 5)); sleep 0.5
+  grab bad-folder-custom $X $Y 538 453 >/dev/null
+  click $((X + m + toggle_x)) $((Y + m + toggle_y))
+  wid=$(find_window 538 342 5) || fail "the toggle did not close the window"
+  window_at "$wid"; sleep 0.5
   click $((X + m + 270)) $((Y + m + 148))
   wait_prompt bad-folder-prompt "type is 0"
   setup_log_has "ZorviMainWindow::_showPrompt, current page is 0, type is 0" || fail "no prompt type 0"
