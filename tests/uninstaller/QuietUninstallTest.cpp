@@ -242,4 +242,31 @@ TEST(QuietUninstall, ResultLinesOfTheOtherModelsAndAnUnusableLogFile)
     }
 }
 
+// The copy cannot be made (a file stands where the work folder should be): the quiet uninstaller
+// says so in its exit code and nothing is removed.
+TEST(QuietUninstall, CopyThatCannotBeMadeGivesItsExitCode)
+{
+    UserStateGuard user;
+    FixtureInstallation install;
+    install.registerWith(user);
+    deleteFolderContents(workFolder());
+    std::wstring work = workFolder();
+    work.pop_back();
+    const bool removedWork = RemoveDirectoryW(work.c_str());
+    const DWORD error = GetLastError();
+    ASSERT_TRUE(removedWork || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) << error;
+    ASSERT_TRUE(test::makeFile(work, "a file where the work folder should be")) << GetLastError();
+    const std::vector<std::wstring> before = test::folderFingerprint(install.path());
+    LogWatch log;
+
+    const auto result = test::runProgram(install / L"Uninstall.exe", L"-quiet", 30000);
+    DeleteFileW(work.c_str());
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, kUninstallExitCopyFailed);
+    EXPECT_EQ(test::folderFingerprint(install.path()), before);
+    EXPECT_TRUE(keyExists(kUninstallKey));
+    EXPECT_EQ(test::lastLogMessage(log.text()), resultLine(kUninstallExitCopyFailed, L"copy-failed"))
+        << testing::PrintToString(log.text());
+}
+
 } // namespace
