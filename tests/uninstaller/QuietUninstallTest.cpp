@@ -48,13 +48,8 @@ TEST(QuietUninstall, QuietUninstallStringRemovesAnInstallationMadeByTheInstaller
     UserStateGuard user;
     test::TempFolder root(L"quiet");
     const std::wstring folder = root / L"Zorvi";
-    const auto installed = test::runProgram(test::binFolder() + L"ZorviSetup.exe", L"-silence " + inQuotes(folder), 120000);
-    ASSERT_TRUE(installed.finished);
-    ASSERT_EQ(installed.exitCode, 0);
-    std::vector<std::wstring> shortcuts;
-    for (const std::wstring& shortcut : FixtureInstallation::shortcutFiles(user))
-        if (test::fileExists(shortcut))
-            shortcuts.push_back(shortcut);
+    ASSERT_EQ(installWithTheInstaller(folder), 0);
+    const std::vector<std::wstring> shortcuts = existingShortcuts(user);
     ASSERT_GE(shortcuts.size(), 4u);
 
     // The command as a deployment tool finds it in the uninstall entry.

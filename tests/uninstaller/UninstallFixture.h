@@ -94,6 +94,12 @@ private:
 
 using test::RunningProgram;
 
+// Runs the built installer silently into folder and returns its exit code (RunningProgram's
+// kStillRunning when it did not finish within two minutes).
+int installWithTheInstaller(const std::wstring& folder);
+// The files of FixtureInstallation::shortcutFiles(user) that exist.
+std::vector<std::wstring> existingShortcuts(const UserStateGuard& user);
+
 // Waits at most timeoutMs until no process runs whose program lies below folder.
 bool waitForProcessesBelow(const std::wstring& folder, DWORD timeoutMs);
 // Waits at most timeoutMs until path no longer exists.
