@@ -97,9 +97,10 @@ bool CQuietCopyStarter::start(const std::wstring& program, const std::wstring& p
 
     InheritedHandles inherited({write.get(), self.get()});
     STARTUPINFOEXW startup = {};
-    startup.StartupInfo.cb = sizeof startup;
+    startup.StartupInfo.cb = inherited.list() ? sizeof startup : sizeof startup.StartupInfo;
     startup.lpAttributeList = inherited.list();
     PROCESS_INFORMATION info = {};
+    // Without the list the copy inherits every inheritable handle, which are only these two.
     const DWORD flags = inherited.list() ? EXTENDED_STARTUPINFO_PRESENT : 0;
     if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
                         &startup.StartupInfo, &info)) {
