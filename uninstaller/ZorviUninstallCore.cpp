@@ -192,8 +192,18 @@ bool ZorviUninstallCore::removeUninstallerAndFolder(const std::wstring& uninstal
             logPrint(L"delete file %ls fail, last error is %d", uninstallerProgram.c_str(),
                      static_cast<int>(GetLastError()));
     }
-    if (!m_path.empty() && GetFileAttributesW(m_path.c_str()) != INVALID_FILE_ATTRIBUTES && !RemoveDirectoryW(m_path.c_str()))
-        logPrint(L"RemoveDirectory %ls fail, last error is %d", m_path.c_str(), static_cast<int>(GetLastError()));
+    // The ended uninstaller may hold the folder (as its current folder) a moment longer.
+    bool removed = m_path.empty() || GetFileAttributesW(m_path.c_str()) == INVALID_FILE_ATTRIBUTES;
+    DWORD error = 0;
+    for (int attempt = 0; !removed && attempt < 50; ++attempt) {
+        removed = RemoveDirectoryW(m_path.c_str()) != 0;
+        error = removed ? 0 : GetLastError();
+        if (removed || error == ERROR_DIR_NOT_EMPTY)
+            break;
+        Sleep(100);
+    }
+    if (!removed)
+        logPrint(L"RemoveDirectory %ls fail, last error is %d", m_path.c_str(), static_cast<int>(error));
     return GetFileAttributesW(m_path.c_str()) == INVALID_FILE_ATTRIBUTES;
 }
 

@@ -56,7 +56,8 @@ public:
     std::vector<std::wstring> remainingEntries(const std::wstring& except) const;
     // After the quiet uninstaller has ended: deletes its program file when it lies in the install
     // folder (retrying for a few seconds while the system still holds the ended program's image),
-    // then removes the install folder when it is empty. True when the install folder is gone.
+    // then removes the install folder when it is empty (retrying likewise while it is in use). True
+    // when the install folder is gone.
     bool removeUninstallerAndFolder(const std::wstring& uninstallerProgram);
 
     // Removes the Run value "Zorvi", the key "Software\tenvale\zorvi" (only when it has no
