@@ -389,6 +389,22 @@ bool CArchiveExtractor::open(const unsigned char* bytes, size_t size, const unsi
     return true;
 }
 
+uint64_t CArchiveExtractor::unpackedSize(const std::function<bool(const std::wstring& name)>& counts) const
+{
+    if (!m_archive || !m_archive->opened)
+        return 0;
+    const CSzArEx& db = m_archive->db;
+    std::vector<UInt16> nameBuffer;
+    uint64_t total = 0;
+    for (UInt32 i = 0; i < db.NumFiles; ++i) {
+        if (SzArEx_IsDir(&db, i))
+            continue;
+        if (!counts || counts(itemName(db, i, &nameBuffer)))
+            total += SzArEx_GetFileSize(&db, i);
+    }
+    return total;
+}
+
 bool CArchiveExtractor::extract(IItemOutputer& outputer, IStopQuery* stopQuery)
 {
     if (!m_archive || !m_archive->opened)

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -63,6 +64,9 @@ public:
     // when canContinue() is false. True when every item was handled; on a damaged item (logged with
     // its name), a failed output or a stop request it returns false and items written before stay.
     bool extract(IItemOutputer& outputer, IStopQuery* stopQuery);
+    // The sum of the unpacked sizes, as the opened archive's header records them, of the files
+    // whose names counts accepts (all when it is empty); nothing is decoded. 0 before open().
+    uint64_t unpackedSize(const std::function<bool(const std::wstring& name)>& counts = nullptr) const;
 
     struct Archive;
 

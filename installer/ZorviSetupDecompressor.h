@@ -30,6 +30,9 @@ public:
     bool isStopRequested() override { return stopRequested(); }
 
     const std::wstring& installPath() const { return m_installPath; }
+    // The unpacked bytes of the payload's files for the install folder, known once the payload
+    // passed its check; 0 before.
+    uint64_t installedSize() const { return m_installedSize; }
 
 protected:
     void run() override { execute(); }
@@ -48,4 +51,5 @@ private:
     ISetupControlSink* m_sink = nullptr;
     std::wstring m_installPath;
     std::atomic<bool> m_forceQuit{false};
+    uint64_t m_installedSize = 0;
 };
