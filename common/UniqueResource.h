@@ -74,9 +74,15 @@ struct WindowTraits {
     static void close(HWND w) noexcept { ::DestroyWindow(w); }
 };
 
+struct GlobalMemoryTraits {
+    static HGLOBAL invalid() noexcept { return nullptr; }
+    static void close(HGLOBAL g) noexcept { ::GlobalFree(g); }
+};
+
 using UniqueHandle = UniqueResource<HANDLE, HandleTraits>;          // threads, mutexes, processes
 using UniqueFileHandle = UniqueResource<HANDLE, FileHandleTraits>;  // CreateFileW, snapshots
 using UniqueFindHandle = UniqueResource<HANDLE, FindHandleTraits>;
 using UniqueRegKey = UniqueResource<HKEY, RegKeyTraits>;
 using UniqueLibrary = UniqueResource<HMODULE, LibraryTraits>;
 using UniqueWindow = UniqueResource<HWND, WindowTraits>;           // windows of this thread
+using UniqueGlobalMemory = UniqueResource<HGLOBAL, GlobalMemoryTraits>;  // GlobalAlloc, until handed over

@@ -3,6 +3,8 @@
 # gallery_start EXE: starts the gallery in the background (pid, out: its output file).
 # fail MESSAGE: prints the message and the gallery's output, exits 1.
 # gallery_close_with_escape [WINDOW]: presses Escape (on WINDOW when given) and expects exit code 0.
+# gallery_drag X Y DX DY: presses the left button at (X, Y), moves by (DX, DY) in two steps and
+#   releases, pausing between the steps so that the program sees each.
 gallery_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 out=$(mktemp)
 pid=
@@ -13,6 +15,17 @@ fail() { echo "FAIL: $*"; echo "--- program output:"; cat "$out"; exit 1; }
 gallery_start() {
   "$gallery_root/scripts/wine-run" "$1" --show >"$out" 2>&1 &
   pid=$!
+}
+
+gallery_drag() {
+  xdotool mousemove "$1" "$2" mousedown 1
+  sleep 0.3
+  xdotool mousemove $(($1 + $3 / 2)) $(($2 + $4 / 2))
+  sleep 0.3
+  xdotool mousemove $(($1 + $3)) $(($2 + $4))
+  sleep 0.3
+  xdotool mouseup 1
+  sleep 0.5
 }
 
 gallery_close_with_escape() {

@@ -31,6 +31,8 @@ public:
     virtual LxPoint clientSize() const = 0;
     // Makes the native window when needed (at rect) and shows it with the command.
     virtual void show(int showCommand, const LxRect& rect) = 0;
+    // The native window's handle (an HWND); null for a window without one.
+    virtual void* nativeHandle() const { return nullptr; }
 };
 
 class LxGraphicsView : public LxObject, public LxRttiObject {

@@ -53,6 +53,7 @@ public:
     LxGraphicsView* view() const { return m_view; }
     void invalidate(const LxRect& rect) override;
     LxPoint clientSize() const override;
+    void* nativeHandle() const override { return hwnd(); }
 
     LxSignal<> created;    // the native window handled WM_CREATE
     LxSignal<> destroyed;  // it handles WM_DESTROY

@@ -3,10 +3,14 @@
 #include <shellapi.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <cstring>
 
+#include "LxAccessibility.h"
 #include "LxEvent.h"
 #include "LxEventDispatcher.h"
+#include "LxGraphicsItem.h"
+#include "LxGraphicsScene.h"
 #include "LxGraphicsView.h"
 #include "LxPainter.h"
 #include "LxWindow.h"
@@ -447,6 +451,10 @@ bool LxWindowAdapter::processMessage(HWND hwnd, UINT message, WPARAM wParam, LPA
         *result = event.result;
         return true;
     }
+    case WM_GETOBJECT:
+        return answerGetObject(wParam, lParam, result);
+    case WM_GETTEXT:
+        return answerGetText(wParam, lParam, result);
     case WM_DROPFILES:
         DragFinish(reinterpret_cast<HDROP>(wParam));
         return true;
@@ -460,6 +468,63 @@ bool LxWindowAdapter::processMessage(HWND hwnd, UINT message, WPARAM wParam, LPA
     default:
         return false;
     }
+}
+
+LxGraphicsItem* LxWindowAdapter::windowRoot() const
+{
+    LxGraphicsScene* scene = m_view ? m_view->scene() : nullptr;
+    return scene ? scene->specialItem(LxGraphicsScene::WindowRoot) : nullptr;
+}
+
+bool LxWindowAdapter::answerGetObject(WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    LxAccessibilityProvider* provider = lxAccessibilityProvider();
+    if (!provider || !m_view)
+        return false;
+    // The client area is the window root; a positive identifier names an item of this window
+    // (the WinEvents this toolkit raises carry such identifiers).
+    const LONG objectId = static_cast<LONG>(lParam);
+    LxGraphicsItem* item = nullptr;
+    if (objectId == OBJID_CLIENT) {
+        item = windowRoot();
+    } else if (objectId > 0) {
+        item = lxItemOfAccessibleObjectId(objectId);
+        if (item && item->scene() != m_view->scene())
+            item = nullptr;
+    }
+    if (!item)
+        return false;
+    IAccessible* object = provider->accessibleFor(item);
+    if (!object)
+        return false;
+    const LRESULT answer = lxLresultFromObject(kLxIidAccessible, wParam, object);
+    object->Release();  // the answer holds its own reference
+    if (answer <= 0)
+        return false;
+    *result = answer;
+    return true;
+}
+
+bool LxWindowAdapter::answerGetText(WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    LxGraphicsItem* root = windowRoot();
+    if (!root)
+        return false;
+    *result = 0;
+    LxString name;
+    LxAccessibilityProvider* provider = lxAccessibilityProvider();
+    if (!provider || !provider->accessibleName(root, &name))
+        return true;
+    if (name.isEmpty())
+        name = root->objectName();
+    auto* buffer = reinterpret_cast<wchar_t*>(lParam);
+    if (!buffer || wParam == 0)
+        return true;
+    const std::size_t count = std::min<std::size_t>(name.size(), static_cast<std::size_t>(wParam) - 1);
+    std::memcpy(buffer, name.c_str(), count * sizeof(wchar_t));
+    buffer[count] = L'\0';
+    *result = static_cast<LRESULT>(count);
+    return true;
 }
 
 void LxWindowAdapter::invalidate(const LxRect& rect)

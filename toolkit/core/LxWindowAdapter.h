@@ -10,6 +10,7 @@
 #include "LxGeometry.h"
 #include "LxRttiObject.h"
 
+class LxGraphicsItem;
 class LxGraphicsView;
 class LxMouseEvent;
 class LxWindow;
@@ -76,6 +77,13 @@ public:
 private:
     bool sendMouse(LxMouseEvent& event, POINT point, bool screenPoint, bool nonClient, int hitTestCode, int button);
     bool sendToView(class LxEvent& event);
+    // WM_GETOBJECT: the IAccessible of the window root item (or of the item a positive object
+    // identifier names); not handled without one.
+    bool answerGetObject(WPARAM wParam, LPARAM lParam, LRESULT* result);
+    // WM_GETTEXT: the window root's accessible name; the default window procedure answers for a
+    // window without a root item.
+    bool answerGetText(WPARAM wParam, LPARAM lParam, LRESULT* result);
+    LxGraphicsItem* windowRoot() const;
     void readLayered();
     void resizeBuffer();
 

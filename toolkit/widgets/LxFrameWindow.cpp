@@ -1,5 +1,7 @@
 #include "LxFrameWindow.h"
 
+#include "LxAccessible.h"
+
 #include "LxAnchors.h"
 #include "LxCursor.h"
 #include "LxDefaultEventHandlers.h"
@@ -33,6 +35,7 @@ LxGraphicsItem* plainLayer(const wchar_t* name, LxGraphicsItem* parent, double z
 
 LxFrameWindow::LxFrameWindow(LxObject* objectParent) : LxObject(objectParent)
 {
+    lxInstallAccessibility();
     setAttribute(Resizable);
     setRect({0, 0, static_cast<double>(m_rect.width()), static_cast<double>(m_rect.height())});
     setHitTestMode(1);

@@ -1,5 +1,6 @@
 #include "LxLabel.h"
 
+#include "LxAccessibility.h"
 #include "LxAnchors.h"
 #include "LxGraphicsSimpleTextItem.h"
 #include "LxWidgetEventHandler.h"
@@ -24,6 +25,10 @@ void LxLabel::setText(const LxString& text)
 {
     if (!m_text)
         return;
+    const bool changed = m_text->text() != text;
     m_text->setText(text);
+    // A label is read by its text: screen readers learn of the new name.
+    if (changed)
+        lxNotifyAccessibleEvent(EVENT_OBJECT_NAMECHANGE, this);
     setRect({0, 0, m_text->width() + m_insetLeft + m_insetRight, m_text->height() + m_insetTop + m_insetBottom});
 }

@@ -14,7 +14,7 @@ class LxLabel : public LxWidgetItem {
 public:
     explicit LxLabel(LxGraphicsItem* parent = nullptr);
 
-    // Sets the text, then the rectangle (0, 0, text width + left + right inset, text height + top +
+    // Sets the text (a new one is announced to screen readers as a name change), then the rectangle (0, 0, text width + left + right inset, text height + top +
     // bottom inset); the position stays.
     void setText(const LxString& text);
     // Font size and colour are set on the text item.

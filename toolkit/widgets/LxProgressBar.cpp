@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "LxAccessibility.h"
+#include "LxAccessible.h"
 #include "LxGraphicsFrameItem.h"
 #include "LxGraphicsPixmapItem.h"
 #include "LxImageWidget.h"
@@ -31,6 +33,13 @@ void LxProgressBar::setValue(double value)
         value = m_maximum;
     m_value = value;
     updateBar();
+    // Screen readers hear the percentage: a creeping bar announces each whole percent once, not
+    // every small step.
+    const LxString text = lxProgressValueText(m_value);
+    if (text != m_announcedValue) {
+        m_announcedValue = text;
+        lxNotifyAccessibleEvent(EVENT_OBJECT_VALUECHANGE, this);
+    }
 }
 
 void LxProgressBar::setInsets(int left, int top, int right, int bottom)

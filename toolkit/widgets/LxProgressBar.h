@@ -16,6 +16,7 @@ class LxProgressBar : public LxWidgetItem {
 public:
     explicit LxProgressBar(LxGraphicsItem* parent = nullptr);
 
+    // A change of the whole percentage is announced to screen readers (EVENT_OBJECT_VALUECHANGE).
     void setValue(double value);
     double value() const { return m_value; }
     double minimum() const { return m_minimum; }
@@ -32,5 +33,6 @@ private:
 
     double m_minimum = 0.0, m_maximum = 1.0, m_value = 0.0;
     int m_insetLeft = 2, m_insetTop = 2, m_insetRight = 2, m_insetBottom = 2;
+    LxString m_announcedValue{L"0"};  // the percentage screen readers last heard of
     LxGraphicsMarginsPixmapItem* m_bar = nullptr;  // a child: deleted with the progress bar
 };

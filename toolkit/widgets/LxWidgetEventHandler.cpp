@@ -1,5 +1,7 @@
 #include "LxWidgetEventHandler.h"
 
+#include "LxAccessibility.h"
+#include "LxAccessible.h"
 #include "LxCursor.h"
 #include "LxEventSignalDispatch.h"
 #include "LxGraphicsScene.h"
@@ -15,7 +17,10 @@ constexpr int kArrowCursor = 0;
 
 }  // namespace
 
-LxWidgetEventHandler::LxWidgetEventHandler(LxWidgetItem* widget) : LxDefaultItemEventHandler(widget) {}
+LxWidgetEventHandler::LxWidgetEventHandler(LxWidgetItem* widget) : LxDefaultItemEventHandler(widget)
+{
+    lxInstallAccessibility();
+}
 
 LxWidgetEventHandler::~LxWidgetEventHandler()
 {
@@ -110,6 +115,9 @@ void LxWidgetEventHandler::focusIn(LxFocusEvent* event)
     LxDefaultItemEventHandler::focusIn(event);
     if (LxGraphicsFrameItem* frame = stateItem())
         frame->setFocused(true);
+    // Screen readers follow the focus from widget to widget.
+    if (LxWidgetItem* item = widget())
+        lxNotifyAccessibleEvent(EVENT_OBJECT_FOCUS, item);
 }
 
 void LxWidgetEventHandler::focusOut(LxFocusEvent* event)

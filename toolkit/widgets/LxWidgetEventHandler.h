@@ -6,6 +6,9 @@
 // state; a drag move moves the widget by the drag offset. Hovering a draggable widget (other than
 // a frame window) shows the hand cursor, and leaving it restores the cursor it replaced.
 //
+// Every widget's focus in is announced to screen readers (EVENT_OBJECT_FOCUS), and making the
+// first handler installs the toolkit's accessibility.
+//
 // lxSendWidgetEvent delivers an event the widget raises itself (a check box's change) to the
 // widget: through its scene when it has one, else straight to its handler. UI thread only.
 

@@ -1,8 +1,13 @@
 #include "GalleryWidgets.h"
 
+#include <windows.h>
+
 #include <cstdio>
+#include <string>
 
 #include "LxCheckBox.h"
+#include "LxEditValidators.h"
+#include "LxGraphicsEditText.h"
 #include "LxEventSignalDispatch.h"
 #include "LxGraphicsFrameItem.h"
 #include "LxGraphicsPixmapItem.h"
@@ -14,6 +19,7 @@
 #include "LxPushButton.h"
 #include "LxResourceLib.h"
 #include "LxUrl.h"
+#include "LxSimpleEdit.h"
 #include "LxWidgetEventHandler.h"
 
 namespace {
@@ -63,6 +69,20 @@ public:
         auto* button = lx_cast<LxPushButton>(target);
         const LxGraphicsSimpleTextItem* text = button ? button->textItem() : nullptr;
         wprintf(L"clicked %ls\n", text ? text->text().c_str() : L"button");
+        fflush(stdout);
+    }
+    // "edit <kind> <code> <text>": one line per inserted (1) or removed (2) character, with the
+    // character's code in hex and the whole text after the change in UTF-8.
+    void edited(LxRttiObject* target, LxEvent* event)
+    {
+        auto* edit = lx_cast<LxSimpleEdit>(target);
+        const auto* change = static_cast<LxTextEditEvent*>(event);
+        const LxString text = edit ? edit->text() : LxString();
+        std::string utf8(static_cast<std::size_t>(text.size()) * 3 + 1, '\0');
+        const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &utf8[0],
+                                              static_cast<int>(utf8.size()), nullptr, nullptr);
+        utf8.resize(bytes > 0 ? static_cast<std::size_t>(bytes) : 0);
+        printf("edit %d %04x %s\n", change->kind, static_cast<unsigned>(change->character), utf8.c_str());
         fflush(stdout);
     }
     void toggled(LxRttiObject*, LxEvent* event)
@@ -181,7 +201,7 @@ void buildGalleryWidgets(LxGraphicsItem* root, double top)
     }
 
     // Live widgets for --show: a button, a check box and a draggable button (hand cursor).
-    caption(panel, 18, 196, L"Live: click, toggle, drag");
+    caption(panel, 18, 196, L"Live:");
     auto* live = new LxPushButton(panel);
     live->setTextOnly();
     live->setText(L"\x786e\x5b9a");  // OK
@@ -207,7 +227,20 @@ void buildGalleryWidgets(LxGraphicsItem* root, double top)
     prompt->setText(L"\x6d88\x606f\x6846");  // message box
     prompt->textItem()->setFont(LxFont(L"Microsoft YaHei", 12, 0, kWhite));
     prompt->setObjectName(L"liveMessageBox");
-    prompt->setPos(480, 198);
+    prompt->setPos(110, 198);
     prompt->eventHandler()->addFilter(LxMouseClickedEvent::staticClassInfo(),
                                       [root](LxGraphicsItem*, LxEvent*) { openMessageBox(root); });
+    // A single-line edit that holds 20 width units (a CJK character takes 2), filled with
+    // "install Zorvi"; it prints every inserted and removed character.
+    auto* edit = new LxLineEdit(panel);
+    edit->setObjectName(L"liveEdit");
+    edit->setAccessibleName(L"liveEdit");
+    edit->setSize(150, 23);
+    edit->setPos(470, 197);
+    LxTextDocument* document = edit->editText()->document();
+    document->charFormat(0)->setFont(LxFont(L"Microsoft YaHei", 12, 0, kText));
+    edit->editText()->setTextOffsetY(2);
+    document->addValidator(new LxNumWidthDocValidater(document, 20));
+    edit->setText(L"\x5b89\x88c5 Zorvi");
+    edit->eventSignalDispatch()->connect(LxTextEditEvent::staticClassInfo(), reporter(), &GalleryReporter::edited);
 }

@@ -15,14 +15,7 @@ eval "$(xdotool getwindowgeometry --shell "$wid")"
 x0=$X y0=$Y
 
 # The caption starts 8 + 3 + icon + 2 pixels in; (120, 33) lies on the title text.
-xdotool mousemove $((x0 + 120)) $((y0 + 33)) mousedown 1
-sleep 0.3
-xdotool mousemove $((x0 + 150)) $((y0 + 53))
-sleep 0.3
-xdotool mousemove $((x0 + 180)) $((y0 + 73))
-sleep 0.3
-xdotool mouseup 1
-sleep 0.5
+gallery_drag $((x0 + 120)) $((y0 + 33)) 60 40
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 [ "$X" = $((x0 + 60)) ] && [ "$Y" = $((y0 + 40)) ] || fail "dragging the caption moved the window to $X,$Y from $x0,$y0"
 
