@@ -5,6 +5,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cwchar>
+#include <vector>
+
+#include "CommandLine.h"
 
 namespace {
 
@@ -19,6 +22,23 @@ void createFolder(const std::wstring& folder)
 {
     if (!folder.empty())
         SHCreateDirectory(nullptr, folder.c_str());
+}
+
+// The folder part of a file path, ending in a backslash; empty when there is none.
+std::wstring folderOf(const std::wstring& path)
+{
+    const size_t slash = path.find_last_of(L'\\');
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+}
+
+std::wstring fullPathOf(const std::wstring& path)
+{
+    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0)
+        return {};
+    std::vector<wchar_t> buffer(size + 1, L'\0');
+    const DWORD used = GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+    return used == 0 || used >= buffer.size() ? std::wstring() : std::wstring(buffer.data(), used);
 }
 
 // The file counts as existing when a search finds it, it is no directory and its last-write time
@@ -73,33 +93,62 @@ bool CSetupLog::ensureOpen()
     if (m_opened && m_currentPath == m_logPath)
         return true;
     m_file.reset();
-    m_opened = false;
     m_currentPath = m_logPath;
+    m_opened = openForAppending();
+    return m_opened;
+}
 
+bool CSetupLog::openForAppending()
+{
     const bool exists = logFileExists(m_currentPath);
     if (!exists)
-        createFolder(m_folder);  // the folder may have been unavailable when the log was made
-    m_file.reset(CreateFileW(m_currentPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                             nullptr, exists ? OPEN_EXISTING : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                             nullptr));
-    m_opened = m_file.valid();
-    if (!m_opened)
-        return false;
-
-    LARGE_INTEGER size = {};
-    GetFileSizeEx(m_file.get(), &size);
-    if (size.QuadPart > 0 && static_cast<unsigned long long>(size.QuadPart) <= kMaxAppendSize) {
-        LARGE_INTEGER zero = {};
-        SetFilePointerEx(m_file.get(), zero, nullptr, FILE_END);
-    } else {
-        LARGE_INTEGER zero = {};
-        SetFilePointerEx(m_file.get(), zero, nullptr, FILE_BEGIN);
-        SetEndOfFile(m_file.get());
-        static const unsigned char bom[2] = {0xFF, 0xFE};
-        DWORD written = 0;
-        WriteFile(m_file.get(), bom, sizeof bom, &written, nullptr);
+        createFolder(folderOf(m_currentPath));  // the folder may have been unavailable when the log was made
+    {
+        // Appending or restarting is decided through a handle that may write anywhere.
+        UniqueFileHandle file(CreateFileW(m_currentPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                          nullptr, exists ? OPEN_EXISTING : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                          nullptr));
+        if (!file)
+            return false;
+        LARGE_INTEGER size = {};
+        GetFileSizeEx(file.get(), &size);
+        if (size.QuadPart <= 0 || static_cast<unsigned long long>(size.QuadPart) > kMaxAppendSize) {
+            SetEndOfFile(file.get());  // the pointer is at the start
+            static const unsigned char bom[2] = {0xFF, 0xFE};
+            DWORD written = 0;
+            WriteFile(file.get(), bom, sizeof bom, &written, nullptr);
+        }
     }
-    return true;
+    // Entries go through a handle that may only append: every line lands at the end of the file
+    // as it is then, whichever process wrote last.
+    m_file.reset(CreateFileW(m_currentPath.c_str(), FILE_APPEND_DATA | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return m_file.valid();
+}
+
+bool CSetupLog::useFile(const std::wstring& path, std::wstring* problem)
+{
+    const std::wstring full = path.empty() ? std::wstring() : fullPathOf(path);
+    std::wstring reason;
+    const DWORD attributes = full.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(full.c_str());
+    if (full.empty()) {
+        reason = L"no file is named";
+    } else if (full.back() == L'\\' || (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))) {
+        reason = L"it names a folder";
+    } else {
+        std::lock_guard<std::mutex> guard(m_lock);
+        const std::wstring previous = m_logPath;
+        m_logPath = full;
+        if (ensureOpen()) {
+            m_ownFile = true;
+            return true;
+        }
+        reason = L"it cannot be created or opened, last error is " + std::to_wstring(GetLastError());
+        m_logPath = previous;
+    }
+    if (problem)
+        *problem = reason;
+    return false;
 }
 
 void CSetupLog::write(const wchar_t* message)
@@ -125,6 +174,27 @@ CSetupLog& setupLog()
 void logSetFileName(const wchar_t* name)
 {
     setupLog().setFileName(name);
+}
+
+void logResult(int exitCode, const wchar_t* meaning)
+{
+    logPrint(L"RESULT code=%d meaning=%ls", exitCode, meaning ? meaning : L"unknown");
+}
+
+std::wstring logUseCommandLineFile(const wchar_t* commandLine)
+{
+    const std::vector<std::wstring> tokens = splitCommandLine(commandLine);
+    bool present = false;
+    const std::wstring* value = findOption(tokens, L"-log", &present);
+    if (!present)
+        return {};
+    // "-log" directly followed by another switch names no file.
+    const std::wstring file = value && !value->empty() && value->front() != L'-' ? *value : std::wstring();
+    std::wstring problem;
+    if (setupLog().useFile(file, &problem))
+        return {};
+    return L"CSetupLog::useFile, the log file \"" + file + L"\" given with -log cannot be used (" + problem +
+           L"), the log stays here.";
 }
 
 void logPrint(const wchar_t* format, ...)

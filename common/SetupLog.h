@@ -5,7 +5,9 @@
 // "[yyyy-mm-dd hh:mm:ss] message\r\n" written with a single WriteFile call.
 //
 // The log never reports failures: when the folder or the file cannot be made, an entry is
-// dropped and the next entry tries again.
+// dropped and the next entry tries again. Each entry is appended at the file's current end, so
+// several processes may log into the same file (the uninstaller and its copy do) without
+// overwriting each other's lines.
 
 #include <mutex>
 #include <string>
@@ -22,6 +24,13 @@ public:
 
     // Log file = log folder + name. Takes effect with the next entry.
     void setFileName(const wchar_t* name);
+    // Log file = path (made absolute against the current folder), its folder created with its
+    // parents, opened at once. False, with the reason in *problem, when it cannot be opened for
+    // appending (a folder in its place, a folder that cannot be made, no access): the log file
+    // stays the one it was.
+    bool useFile(const std::wstring& path, std::wstring* problem);
+    // Whether useFile chose the file.
+    bool usesOwnFile() const { return m_ownFile; }
     void write(const wchar_t* message);
 
     const std::wstring& folder() const { return m_folder; }
@@ -32,11 +41,14 @@ public:
 
 private:
     bool ensureOpen();
+    // Opens m_currentPath for appending: a new, empty or oversized file first gets the mark.
+    bool openForAppending();
 
     std::mutex m_lock;
     UniqueFileHandle m_file;
     std::wstring m_currentPath;  // path of the open file
     bool m_opened = false;
+    bool m_ownFile = false;
     std::wstring m_logPath;
     std::wstring m_folder;
 };
@@ -46,3 +58,11 @@ CSetupLog& setupLog();
 void logSetFileName(const wchar_t* name);
 // printf-style entry: %ls takes a wide string, %d an int. Messages longer than 2047 characters are cut.
 void logPrint(const wchar_t* format, ...);
+
+// The "-log <file>" switch of a command line: the process-wide log moves to that file. Returns the
+// line to log after the start banner when the switch names no usable file (the log then stays
+// where it was); empty otherwise, also when there is no such switch.
+std::wstring logUseCommandLineFile(const wchar_t* commandLine);
+// The last line of every run: "RESULT code=<exit code> meaning=<meaning>", meaning one word of
+// lower-case letters and hyphens.
+void logResult(int exitCode, const wchar_t* meaning);

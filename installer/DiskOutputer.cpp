@@ -94,6 +94,12 @@ bool CDiskOutputer::mapItemPath(const std::wstring& itemName, std::wstring* targ
     return true;
 }
 
+bool CDiskOutputer::mapsIntoInstallFolder(const std::wstring& name) const
+{
+    std::wstring target;
+    return mapItemPath(name, &target) && target.compare(0, m_rootPath.size(), m_rootPath) == 0;
+}
+
 bool CDiskOutputer::checkName(const std::wstring& name)
 {
     std::wstring target;

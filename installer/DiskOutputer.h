@@ -37,6 +37,8 @@ public:
 
     // Target of an item ("\" or "/" separated); false for the root folder items themselves.
     bool mapItemPath(const std::wstring& name, std::wstring* target) const;
+    // Whether the item's target lies in the install folder (not in one of the other roots).
+    bool mapsIntoInstallFolder(const std::wstring& name) const;
     // Whether the name is safe: no empty, "." or ".." component, no leading separator, no ":" or
     // control or wildcard character, no component ending in "." or " ", no device name.
     static bool isSafeItemName(const std::wstring& name);

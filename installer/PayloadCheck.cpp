@@ -37,11 +37,14 @@ bool CPayloadCheck::run(const unsigned char* bytes, size_t size, const unsigned 
 {
     m_targets.clear();
     m_hasClient = false;
+    m_installedSize = 0;
     CArchiveExtractor archive;
     if (!archive.open(bytes, size, digest, *this)) {
         logPrint(L"CPayloadCheck::run, the archive cannot be opened or holds an item name that is refused.");
         return false;
     }
+    m_installedSize =
+        archive.unpackedSize([this](const std::wstring& name) { return m_disk.mapsIntoInstallFolder(name); });
     if (!m_hasClient) {
         logPrint(L"CPayloadCheck::run, the archive holds no client program %ls, nothing is installed.", m_client.c_str());
         return false;

@@ -25,6 +25,8 @@ public:
     std::wstring heldTarget() const;
     const std::vector<std::wstring>& targets() const { return m_targets; }
     bool hasClient() const { return m_hasClient; }
+    // After a successful run: the unpacked bytes of the files that go into the install folder.
+    uint64_t installedSize() const { return m_installedSize; }
 
     // The client program of an install folder.
     static std::wstring clientProgram(const std::wstring& installPath);
@@ -40,4 +42,5 @@ private:
     std::wstring m_client;
     std::vector<std::wstring> m_targets;
     bool m_hasClient = false;
+    uint64_t m_installedSize = 0;
 };

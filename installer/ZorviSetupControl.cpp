@@ -36,6 +36,9 @@ void ZorviSetupControl::startSetup(const wchar_t* commandLine)
     const std::vector<std::wstring> tokens = splitCommandLine(commandLine ? commandLine : GetCommandLineW());
     bool silent = false;
     const std::wstring* path = findOption(tokens, L"-silence", &silent);
+    // "-silence -log <file>" names no setup path.
+    if (path && (*path == L"-log" || _wcsicmp(path->c_str(), L"/disablemempool") == 0))
+        path = nullptr;
     m_silent = silent;
     logPrint(L"ZorviSetupControl::startSetup, install model is %d.", m_silent ? SetupModelSilent : SetupModelNormal);
 
@@ -162,6 +165,7 @@ void ZorviSetupControl::onDecompressProgress(int index, int total)
 
 void ZorviSetupControl::onDecompressFinish(bool ok)
 {
+    m_outcome = ok ? Outcome::Installed : Outcome::Failed;
     if (ok) {
         logPrint(L"ZorviSetupControl::onDecompressFinish, success.");
         m_core->doAfterDecompress();
@@ -176,4 +180,31 @@ void ZorviSetupControl::onDecompressFinish(bool ok)
         quitApplication(-5);
     else
         m_ui->onQuitSetup();
+}
+
+void ZorviSetupControl::endRun(int exitCode)
+{
+    m_core->stopTasks();
+    logResult(exitCode, resultMeaning(exitCode));
+}
+
+const wchar_t* ZorviSetupControl::resultMeaning(int exitCode) const
+{
+    if (!m_silent) {
+        if (exitCode != 0)
+            return L"error";
+        switch (m_outcome) {
+        case Outcome::Installed: return L"installed";
+        case Outcome::Failed: return L"install-failed";
+        default: return L"not-installed";
+        }
+    }
+    switch (exitCode) {
+    case 0: return L"installed";
+    case -1: return L"another-installer-running";
+    case -3: return L"folder-not-usable";
+    case -4: return L"client-running";
+    case -5: return L"extraction-failed";
+    default: return L"unknown";
+    }
 }

@@ -51,9 +51,18 @@ public:
     // Logs the code and posts WM_QUIT with it.
     static void quitApplication(int code);
 
+    // After the message loop: waits for the tasks, then logs the run's result line with exitCode
+    // and its meaning (resultMeaning).
+    void endRun(int exitCode);
+    // One word for the result line: in the silent model what the exit code says; in the normal
+    // model, whose exit code is always 0, whether this run installed the client.
+    const wchar_t* resultMeaning(int exitCode) const;
+
 private:
     ZorviSetupUI* m_ui;
     std::unique_ptr<ZorviSetupCore> m_core;
     std::wstring m_setupPath;
     bool m_silent = false;
+    enum class Outcome { None, Installed, Failed };
+    Outcome m_outcome = Outcome::None;  // written by the extraction, read after it has ended
 };

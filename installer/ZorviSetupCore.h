@@ -2,6 +2,7 @@
 // The installer's core: owns the check and extraction tasks, the install path and the
 // runtime-assembly thread. Its post-install and finishing operations run on the calling thread.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -63,6 +64,15 @@ public:
     // HKCU values "InstallDir", "RootPath" (P) and the uninstall entry "Zorvi8"; REG_SZ with their
     // terminator. A key that cannot be created is logged and its values are left as they were.
     void _writeRegedit();
+    // The uninstall entry's values for deployment tools, below the five above: "QuietUninstallString"
+    // ("\"P\Uninstall.exe\" -quiet"), "DisplayIcon" (the client program), "InstallLocation" (P),
+    // "EstimatedSize" (KiB of the payload's files for P; left out when the payload was not checked in
+    // this run), "InstallDate" (YYYYMMDD, local), "NoModify" and "NoRepair" (1).
+    void _writeUninstallDetails(HKEY uninstallKey);
+    // Bytes as whole KiB, rounded up, at most 0xFFFFFFFF.
+    static DWORD estimatedSizeKiB(uint64_t bytes);
+    // "YYYYMMDD".
+    static std::wstring installDateText(const SYSTEMTIME& date);
     void _createShortcuts();
     void _retargetPinnedShortcuts();
     void _do3XUpdate();

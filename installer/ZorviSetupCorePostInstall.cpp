@@ -7,6 +7,7 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include <cstdio>
 #include <cwctype>
 
 #include "ComSupport.h"
@@ -14,6 +15,7 @@
 #include "SetupLog.h"
 #include "ShellLink.h"
 #include "SystemLibrary.h"
+#include "ZorviSetupDecompressor.h"
 
 namespace {
 
@@ -50,6 +52,11 @@ bool setStringValue(HKEY key, const wchar_t* name, const std::wstring& data)
 {
     return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
                           static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+}
+
+bool setDwordValue(HKEY key, const wchar_t* name, DWORD value)
+{
+    return RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value) == ERROR_SUCCESS;
 }
 
 bool isFile(const std::wstring& path)
@@ -151,6 +158,34 @@ void ZorviSetupCore::_writeRegedit()
     setStringValue(key.get(), L"Publisher", L"Tenvale游戏网");
     setStringValue(key.get(), L"URLInfoAbout", kProductHomePage);
     setStringValue(key.get(), L"DisplayVersion", kVersionFolder);
+    _writeUninstallDetails(key.get());
+}
+
+void ZorviSetupCore::_writeUninstallDetails(HKEY key)
+{
+    setStringValue(key, L"QuietUninstallString", L"\"" + m_installPath + L"Uninstall.exe\" -quiet");
+    setStringValue(key, L"DisplayIcon", m_installPath + kClientExe);
+    setStringValue(key, L"InstallLocation", m_installPath);
+    if (const uint64_t bytes = m_decompressor->installedSize())
+        setDwordValue(key, L"EstimatedSize", estimatedSizeKiB(bytes));
+    SYSTEMTIME today;
+    GetLocalTime(&today);
+    setStringValue(key, L"InstallDate", installDateText(today));
+    setDwordValue(key, L"NoModify", 1);
+    setDwordValue(key, L"NoRepair", 1);
+}
+
+DWORD ZorviSetupCore::estimatedSizeKiB(uint64_t bytes)
+{
+    const uint64_t kib = bytes / 1024 + (bytes % 1024 != 0 ? 1 : 0);
+    return kib > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<DWORD>(kib);
+}
+
+std::wstring ZorviSetupCore::installDateText(const SYSTEMTIME& date)
+{
+    wchar_t text[16] = {};
+    _snwprintf(text, 15, L"%04u%02u%02u", date.wYear, date.wMonth, date.wDay);
+    return text;
 }
 
 void ZorviSetupCore::_createShortcuts()

@@ -93,7 +93,10 @@ bool ZorviSetupDecompressor::_checkBeforeInstall(CPayloadCheck* payload)
     if (!resource)
         return false;
     const auto* bytes = static_cast<const unsigned char*>(LockResource(resource));
-    return payload->run(bytes, size, digest);
+    if (!payload->run(bytes, size, digest))
+        return false;
+    m_installedSize = payload->installedSize();
+    return true;
 }
 
 bool ZorviSetupDecompressor::_checkReplaceable(const CPayloadCheck& payload) const

@@ -33,6 +33,9 @@ public:
     // The unpacked size of the program's embedded archive, as its header records it. False, with
     // total untouched, when the program carries no archive or its header does not read.
     static bool payloadUnpackedSize(uint64_t* total);
+    // The unpacked bytes of the payload's files for the install folder, known once the payload
+    // passed its check; 0 before.
+    uint64_t installedSize() const { return m_installedSize; }
 
 protected:
     void run() override { execute(); }
@@ -51,4 +54,5 @@ private:
     ISetupControlSink* m_sink = nullptr;
     std::wstring m_installPath;
     std::atomic<bool> m_forceQuit{false};
+    uint64_t m_installedSize = 0;
 };

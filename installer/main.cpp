@@ -1,5 +1,5 @@
-// ZorviSetup entry: log banner, toolkit application, controller, message loop; the exit code is the
-// quit code.
+// ZorviSetup entry: log file and banner, toolkit application, controller, message loop; the exit
+// code is the quit code, logged with the run's result as the last line.
 
 #include <windows.h>
 
@@ -13,8 +13,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandTail, int)
 {
     restrictDllSearchToSystemFolder();
     logSetFileName(L"setupV2.log");
+    const std::wstring logProblem = logUseCommandLineFile(GetCommandLineW());
     logPrint(L"\n\n--------------------------------- Setup start, command line is %ls ----------------------------",
              commandTail ? commandTail : L"");
+    if (!logProblem.empty())
+        logPrint(L"%ls", logProblem.c_str());
 
     int exitCode = 0;
     {
@@ -25,6 +28,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandTail, int)
         control.startSetup();
         exitCode = app.exec();
         logPrint(L"-------------------------------------end install---------------------------------------------------\n\n");
+        control.endRun(exitCode);
     }
     return exitCode;
 }

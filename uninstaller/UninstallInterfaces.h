@@ -20,6 +20,8 @@ enum UninstallModel {
     UninstallModelSilent = 1,         // self-copy started at once with -silencedelete
     UninstallModelDelete = 2,         // progress window, cleaner on its thread, registry and shortcuts
     UninstallModelSilentDelete = 3,   // cleaner on the main thread, nothing else
+    UninstallModelQuiet = 4,          // self-copy started with -quietdelete, waited for; its result is the exit code
+    UninstallModelQuietDelete = 5,    // cleaner, registry and shortcuts on the main thread, no window
 };
 
 class IUninstallControl {

@@ -123,7 +123,7 @@ void ZorviFileCleaner::_killProcesses()
     const DWORD self = GetCurrentProcessId();
     forEachProcess([&](const PROCESSENTRY32W& process) {
         // This program may itself have been started from the install folder with -path naming it.
-        if (process.th32ProcessID == self)
+        if (process.th32ProcessID == self || (m_sparedProcess != 0 && process.th32ProcessID == m_sparedProcess))
             return true;
         std::wstring folder = processImagePath(process.th32ProcessID);
         const size_t slash = folder.find_last_of(L'\\');

@@ -26,6 +26,9 @@ public:
     void setPath(const std::wstring& path);
     const std::wstring& path() const { return m_path; }
     void setSink(IUninstallControlSink* sink) { m_sink = sink; }
+    // A process that is not terminated although it runs from the install folder (the quiet
+    // uninstaller, which waits there for the result of its copy); 0 for none.
+    void setSparedProcess(DWORD processId) { m_sparedProcess = processId; }
 
     // The cleaning sequence on the calling thread.
     void execute();
@@ -44,4 +47,5 @@ private:
 
     std::wstring m_path;
     IUninstallControlSink* m_sink = nullptr;
+    DWORD m_sparedProcess = 0;
 };

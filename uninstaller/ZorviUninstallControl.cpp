@@ -4,9 +4,15 @@
 
 #include "CommandLine.h"
 #include "ProtectedFolders.h"
+#include "QuietLink.h"
 #include "SetupLog.h"
 #include "ZorviUninstallCore.h"
 #include "ZorviUninstallUI.h"
+
+namespace {
+// How long the quiet copy waits for the quiet uninstaller to end once it has its result.
+constexpr DWORD kParentEndTimeoutMs = 30000;
+} // namespace
 
 ZorviUninstallControl::ZorviUninstallControl() : ZorviUninstallControl(std::make_unique<ZorviUninstallUI>()) {}
 
@@ -29,6 +35,10 @@ int ZorviUninstallControl::runModel(const wchar_t* commandLine, std::wstring* pa
 {
     const std::vector<std::wstring> tokens = splitCommandLine(commandLine);
     bool present = false;
+    // A deployment tool that asks for the quiet removal waits for its result: it wins.
+    findOption(tokens, L"-quiet", &present);
+    if (present)
+        return UninstallModelQuiet;
     findOption(tokens, L"-silence", &present);
     if (present)
         return UninstallModelSilent;
@@ -42,19 +52,26 @@ int ZorviUninstallControl::runModel(const wchar_t* commandLine, std::wstring* pa
     findOption(tokens, L"-silencedelete", &present);
     if (present && pathExists)
         return UninstallModelSilentDelete;
+    // Without an existing folder the quiet copy refuses: it never shows a window.
+    findOption(tokens, L"-quietdelete", &present);
+    if (present)
+        return UninstallModelQuietDelete;
     return UninstallModelNormal;
 }
 
 int ZorviUninstallControl::uninstall(const wchar_t* commandLine)
 {
     std::wstring path;
-    const int model = runModel(commandLine ? commandLine : GetCommandLineW(), &path);
+    if (!commandLine)
+        commandLine = GetCommandLineW();
+    const int model = runModel(commandLine, &path);
+    m_model = model;
     logPrint(L"ZorviUninstallControl::uninstall, run model is %d.", model);
     switch (model) {
     case UninstallModelSilent:
         if (_initPath()) {
             m_core->setSilent(true);
-            m_core->prepareUninstall();
+            m_outcome = m_core->prepareUninstall() ? UninstallOutcome::CopyStarted : UninstallOutcome::CopyFailed;
         }
         PostQuitMessage(0);
         break;
@@ -72,6 +89,12 @@ int ZorviUninstallControl::uninstall(const wchar_t* commandLine)
             m_core->startClean(false);
         }
         PostQuitMessage(0);
+        break;
+    case UninstallModelQuiet:
+        PostQuitMessage(_runQuiet());
+        break;
+    case UninstallModelQuietDelete:
+        PostQuitMessage(_runQuietDelete(path, commandLine));
         break;
     default:
         if (_initPath())
@@ -92,6 +115,7 @@ bool ZorviUninstallControl::_initPath()
     logPrint(L"ZorviUninstallControl::_initPath, current path is : %ls", folder.c_str());
     if (isProtectedFolder(folder)) {
         logPrint(L"ZorviUninstallControl::_initPath, %ls is a protected folder, nothing is removed.", folder.c_str());
+        m_outcome = UninstallOutcome::Refused;
         return false;
     }
     m_core->setPath(folder);
@@ -105,6 +129,7 @@ bool ZorviUninstallControl::_setDeletePath(const std::wstring& path)
     const std::wstring absolute = canonicalFolderPath(path);
     if (absolute.empty() || isProtectedFolder(path) || isProtectedFolder(path + L"\\")) {
         logPrint(L"ZorviUninstallControl::uninstall, %ls is a protected folder, nothing is removed.", path.c_str());
+        m_outcome = UninstallOutcome::Refused;
         return false;
     }
     m_core->setPath(absolute);
@@ -124,7 +149,7 @@ void ZorviUninstallControl::onClientRunning()
 void ZorviUninstallControl::onCheckPassed()
 {
     m_ui->closePrompt();
-    m_core->prepareUninstall();
+    m_outcome = m_core->prepareUninstall() ? UninstallOutcome::CopyStarted : UninstallOutcome::CopyFailed;
 }
 
 void ZorviUninstallControl::onCleanProgress(const std::wstring& name, int done, int total)
@@ -138,4 +163,58 @@ void ZorviUninstallControl::onCleanFinish()
     m_core->_deleteRegedit();
     m_core->_deleteShortcut();
     m_ui->showCleanFinish();
+}
+
+int ZorviUninstallControl::_runQuiet()
+{
+    if (!_initPath())
+        return kUninstallExitRefused;
+    m_core->setSilent(true);
+    const int code = m_core->quietUninstall();
+    m_outcome = uninstallOutcomeOf(code);
+    return code;
+}
+
+int ZorviUninstallControl::_runQuietDelete(const std::wstring& path, const wchar_t* commandLine)
+{
+    CQuietParentLink parent(splitCommandLine(commandLine));
+    if (path.empty())
+        logPrint(L"ZorviUninstallControl::_runQuietDelete, -path names no existing folder, nothing is removed.");
+    if (path.empty() || !_setDeletePath(path)) {
+        m_outcome = UninstallOutcome::Refused;
+        parent.report(kUninstallExitRefused);
+        return kUninstallExitRefused;
+    }
+    m_core->setSilent(true);
+    m_core->setSparedProcess(parent.parentId());
+    m_core->startClean(false);
+    m_core->_deleteRegedit();
+    m_core->_deleteShortcut();
+
+    // The quiet uninstaller's own program file stays until it has ended.
+    const std::vector<std::wstring> remaining = m_core->remainingEntries(parent.parentProgram());
+    for (const std::wstring& entry : remaining)
+        logPrint(L"ZorviUninstallControl::_runQuietDelete, %ls remains.", entry.c_str());
+    m_outcome = remaining.empty() ? UninstallOutcome::Removed : UninstallOutcome::FilesRemained;
+    parent.report(uninstallExitCode(m_outcome));
+
+    if (!parent.hasParent())
+        return uninstallExitCode(m_outcome);
+    if (!parent.waitForParentEnd(kParentEndTimeoutMs)) {
+        logPrint(L"ZorviUninstallControl::_runQuietDelete, the uninstaller has not ended, its file stays.");
+        m_outcome = UninstallOutcome::FilesRemained;
+    } else if (!m_core->removeUninstallerAndFolder(parent.parentProgram()))
+        m_outcome = UninstallOutcome::FilesRemained;
+    return uninstallExitCode(m_outcome);
+}
+
+void ZorviUninstallControl::endRun(int exitCode)
+{
+    m_core->stopTasks();
+    const bool removing = m_model == UninstallModelDelete || m_model == UninstallModelSilentDelete;
+    if (removing && m_outcome != UninstallOutcome::Refused) {
+        const bool gone = GetFileAttributesW(m_core->path().c_str()) == INVALID_FILE_ATTRIBUTES;
+        m_outcome = gone ? UninstallOutcome::Removed : UninstallOutcome::FilesRemained;
+    }
+    logResult(exitCode, uninstallOutcomeMeaning(m_outcome));
 }

@@ -2,12 +2,14 @@
 // The uninstall controller: chooses the run model from the command line, refuses to remove a
 // protected folder (a drive root, the Windows folder or anything in it, a known folder of the
 // machine or the user, the temporary folder, or a folder holding one of them; isProtectedFolder),
-// and turns what the tasks report into window messages. The process exit code is 0 in every model.
+// and turns what the tasks report into window messages. The process exit code is 0 in every model
+// but the quiet ones, whose codes UninstallResult.h lists.
 
 #include <memory>
 #include <string>
 
 #include "UninstallInterfaces.h"
+#include "UninstallResult.h"
 
 class ZorviUninstallCore;
 
@@ -41,15 +43,29 @@ public:
 
     ZorviUninstallCore& core() { return *m_core; }
 
-    // Run model of a command line: 1 for "-silence"; 2 or 3 for "-delete" or "-silencedelete" with
-    // a "-path" value that exists (path receives it); otherwise 0.
+    // Run model of a command line: 4 for "-quiet"; else 1 for "-silence"; 2, 3 or 5 for "-delete",
+    // "-silencedelete" or "-quietdelete" with a "-path" value that exists (path receives it);
+    // otherwise 0.
     static int runModel(const wchar_t* commandLine, std::wstring* path);
+
+    // After the message loop: waits for the tasks, then logs the run's result line with exitCode
+    // and what the run did. Nothing reaches the windows afterwards.
+    void endRun(int exitCode);
+    UninstallOutcome outcome() const { return m_outcome; }
 
 private:
     // Install folder := the program's own folder. False (logged) when that folder is protected.
     bool _initPath();
     // Install folder := the -path value made absolute. False (logged) when it is protected.
     bool _setDeletePath(const std::wstring& path);
+    // The quiet model: the self-copy does the removal; its result is returned as the exit code.
+    int _runQuiet();
+    // The quiet copy: the whole removal on this thread, the result sent to the quiet uninstaller
+    // named on the command line, and after its end its program file and the install folder.
+    int _runQuietDelete(const std::wstring& path, const wchar_t* commandLine);
+
+    UninstallOutcome m_outcome = UninstallOutcome::Cancelled;
+    int m_model = UninstallModelNormal;
 
     std::unique_ptr<ZorviUninstallCore> m_core;
     std::unique_ptr<IUninstallUI> m_ui;

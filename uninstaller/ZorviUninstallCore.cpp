@@ -3,9 +3,14 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <functional>
+
+#include "PathNames.h"
 #include "Paths.h"
+#include "QuietLink.h"
 #include "RunExeFile.h"
 #include "SetupLog.h"
+#include "UninstallResult.h"
 #include "UniqueResource.h"
 #include "ZorviFileCleaner.h"
 #include "ZorviUninstallChecker.h"
@@ -92,7 +97,7 @@ std::wstring ZorviUninstallCore::uninstallWorkFolder()
     return getDataFolder() + L"setup\\uninstall\\";
 }
 
-void ZorviUninstallCore::prepareUninstall()
+std::wstring ZorviUninstallCore::_copySelf()
 {
     wchar_t module[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, module, MAX_PATH);
@@ -110,14 +115,96 @@ void ZorviUninstallCore::prepareUninstall()
     if (!CopyFileW(module, copy.c_str(), FALSE))
         logPrint(L"ZorviUninstallCore::prepareUninstall, copy file fail dest file is %ls, last error is %d",
                  copy.c_str(), static_cast<int>(GetLastError()));
+    return copy;
+}
 
+std::wstring ZorviUninstallCore::_copyParameters(const wchar_t* switchName) const
+{
     std::wstring folder = m_path;
     if (!folder.empty() && folder.back() == L'\\')
         folder.pop_back();
-    const std::wstring parameters =
-        std::wstring(m_silent ? L"-silencedelete" : L"-delete") + L" -path \"" + folder + L"\"";
+    std::wstring parameters = std::wstring(switchName) + L" -path \"" + folder + L"\"";
+    // The copy goes on writing where this process writes.
+    if (setupLog().usesOwnFile())
+        parameters += L" -log \"" + setupLog().filePath() + L"\"";
+    return parameters;
+}
+
+bool ZorviUninstallCore::prepareUninstall()
+{
+    const std::wstring copy = _copySelf();
+    const std::wstring parameters = _copyParameters(m_silent ? L"-silencedelete" : L"-delete");
     logPrint(L"para is %ls", parameters.c_str());
-    runExeFile(copy, parameters, false);
+    return runExeFile(copy, parameters, false);
+}
+
+int ZorviUninstallCore::quietUninstall()
+{
+    const std::wstring copy = _copySelf();
+    CQuietCopyStarter starter;
+    int code = kUninstallExitCopyFailed;
+    if (!starter.start(copy, _copyParameters(L"-quietdelete")) || !starter.waitForResult(&code))
+        return kUninstallExitCopyFailed;
+    return code;
+}
+
+void ZorviUninstallCore::setSparedProcess(DWORD processId)
+{
+    m_cleaner->setSparedProcess(processId);
+}
+
+std::vector<std::wstring> ZorviUninstallCore::remainingEntries(const std::wstring& except) const
+{
+    std::vector<std::wstring> entries;
+    std::function<void(const std::wstring&, bool)> visit = [&](const std::wstring& folder, bool isRoot) {
+        bool holdsAnything = false;
+        forEachFolderEntry(folder, [&](const std::wstring& child, const WIN32_FIND_DATAW& data) {
+            holdsAnything = true;
+            const bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+            if (isFolder && !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+                visit(child, false);
+            else if (except.empty() || !samePath(child, except))
+                entries.push_back(child);
+        });
+        if (!holdsAnything && !isRoot)
+            entries.push_back(folder);
+    };
+    std::wstring root = m_path;
+    if (!root.empty() && root.back() == L'\\')
+        root.pop_back();
+    if (!root.empty() && GetFileAttributesW(root.c_str()) != INVALID_FILE_ATTRIBUTES)
+        visit(root, true);
+    return entries;
+}
+
+bool ZorviUninstallCore::removeUninstallerAndFolder(const std::wstring& uninstallerProgram)
+{
+    const size_t slash = uninstallerProgram.find_last_of(L'\\');
+    const bool inInstallFolder =
+        slash != std::wstring::npos && samePath(uninstallerProgram.substr(0, slash + 1), m_path);
+    if (inInstallFolder && GetFileAttributesW(uninstallerProgram.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        bool deleted = false;
+        for (int attempt = 0; attempt < 50 && !(deleted = DeleteFileW(uninstallerProgram.c_str())); ++attempt)
+            Sleep(100);
+        if (deleted)
+            logPrint(L"delete file %ls success", uninstallerProgram.c_str());
+        else
+            logPrint(L"delete file %ls fail, last error is %d", uninstallerProgram.c_str(),
+                     static_cast<int>(GetLastError()));
+    }
+    // The ended uninstaller may hold the folder (as its current folder) a moment longer.
+    bool removed = m_path.empty() || GetFileAttributesW(m_path.c_str()) == INVALID_FILE_ATTRIBUTES;
+    DWORD error = 0;
+    for (int attempt = 0; !removed && attempt < 50; ++attempt) {
+        removed = RemoveDirectoryW(m_path.c_str()) != 0;
+        error = removed ? 0 : GetLastError();
+        if (removed || error == ERROR_DIR_NOT_EMPTY)
+            break;
+        Sleep(100);
+    }
+    if (!removed)
+        logPrint(L"RemoveDirectory %ls fail, last error is %d", m_path.c_str(), static_cast<int>(error));
+    return GetFileAttributesW(m_path.c_str()) == INVALID_FILE_ATTRIBUTES;
 }
 
 void ZorviUninstallCore::_deleteRegedit()

@@ -3,8 +3,11 @@
 // removal of registry entries and shortcuts, and the two tasks (client check, file cleaner), which
 // it owns and stops on destruction.
 
+#include <windows.h>
+
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "UninstallInterfaces.h"
 
@@ -37,9 +40,25 @@ public:
 
     // Copies this program into a new GUID-named folder below "<data folder>setup\uninstall\" (after
     // emptying that folder of earlier copies) and starts the copy with "-delete" or
-    // "-silencedelete" and "-path" naming the install folder. Failures are logged; nothing waits
-    // for the copy.
-    void prepareUninstall();
+    // "-silencedelete" and "-path" naming the install folder (and "-log" naming the log file when
+    // the log has a file of its own). Failures are logged; nothing waits for the copy. True when
+    // the copy started.
+    bool prepareUninstall();
+
+    // ---- Quiet removal -------------------------------------------------------------------------
+    // The same self-copy, started with "-quietdelete" and the handles of a CQuietCopyStarter; waits
+    // for the copy's result and returns it as an exit code (UninstallResult.h).
+    int quietUninstall();
+    // The file cleaner spares this process (see ZorviFileCleaner::setSparedProcess).
+    void setSparedProcess(DWORD processId);
+    // What is left below the install folder, but the file except: every file, and every folder
+    // (or directory link) that holds nothing listed. Links are not entered.
+    std::vector<std::wstring> remainingEntries(const std::wstring& except) const;
+    // After the quiet uninstaller has ended: deletes its program file when it lies in the install
+    // folder (retrying for a few seconds while the system still holds the ended program's image),
+    // then removes the install folder when it is empty (retrying likewise while it is in use). True
+    // when the install folder is gone.
+    bool removeUninstallerAndFolder(const std::wstring& uninstallerProgram);
 
     // Removes the Run value "Zorvi", the key "Software\tenvale\zorvi" (only when it has no
     // subkeys) and the uninstall entry, all in HKEY_CURRENT_USER. Failures leave the item alone.
@@ -53,6 +72,11 @@ public:
     static std::wstring uninstallWorkFolder();
 
 private:
+    // The copy of this program below the work folder (the copy may have failed: logged).
+    std::wstring _copySelf();
+    // switchName, then "-path" with the install folder, then "-log" when the log has its own file.
+    std::wstring _copyParameters(const wchar_t* switchName) const;
+
     std::unique_ptr<ZorviUninstallChecker> m_checker;
     std::unique_ptr<ZorviFileCleaner> m_cleaner;
     std::wstring m_path;

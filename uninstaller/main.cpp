@@ -1,5 +1,5 @@
-// Uninstall entry: log banner, toolkit application, controller, message loop; the exit code is the
-// quit code.
+// Uninstall entry: log file and banner, toolkit application, controller, message loop; the exit code
+// is the quit code, logged with the run's result as the last line.
 
 #include <windows.h>
 
@@ -13,7 +13,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandTail, int)
 {
     restrictDllSearchToSystemFolder();
     logSetFileName(L"unistV2.log");
+    const std::wstring logProblem = logUseCommandLineFile(GetCommandLineW());
     logPrint(L"\r\n\r\nUninstall start, command line is %ls", commandTail ? commandTail : L"");
+    if (!logProblem.empty())
+        logPrint(L"%ls", logProblem.c_str());
 
     int exitCode = 0;
     {
@@ -23,6 +26,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandTail, int)
         ZorviUninstallControl control;
         control.uninstall();
         exitCode = app.exec();
+        control.endRun(exitCode);
     }
     return exitCode;
 }

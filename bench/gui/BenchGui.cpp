@@ -1,11 +1,15 @@
 // Repaint benchmark: a 538 x 453 scene of the item kinds a wizard uses, shown in a real toolkit
 // window, repainted through the scene, view and window adapter (dirty area -> invalidation ->
 // WM_PAINT -> back buffer -> UpdateLayeredWindow), against a bare GDI+ fill of a DIB of the same
-// size presented with UpdateLayeredWindow. Runs alternate; medians are printed. Asserts nothing.
+// size presented with UpdateLayeredWindow. Runs alternate; medians are printed, with the drawing
+// time of each item kind alone and the cost of presenting only a button-sized dirty part. Asserts
+// nothing.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cwchar>
+#include <functional>
 #include <vector>
 
 #include "LxApplication.h"
@@ -134,14 +138,25 @@ public:
         ShowWindow(m_hwnd, SW_SHOWNOACTIVATE);
     }
     ~BareWindow() { DestroyWindow(m_hwnd); }
-    void present()
+    // The whole buffer, or only the dirty part of it when one is given.
+    void present(const RECT* dirty = nullptr)
     {
         m_buffer.begin();
         HDC screen = GetDC(m_hwnd);
         POINT position = {600, 100}, source = {0, 0};
         SIZE size = {kWidth, kHeight};
         BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        UpdateLayeredWindow(m_hwnd, screen, &position, &size, m_buffer.dc(), &source, 0, &blend, ULW_ALPHA);
+        UPDATELAYEREDWINDOWINFO info = {};
+        info.cbSize = sizeof(info);
+        info.hdcDst = screen;
+        info.pptDst = &position;
+        info.psize = &size;
+        info.hdcSrc = m_buffer.dc();
+        info.pptSrc = &source;
+        info.pblend = &blend;
+        info.dwFlags = ULW_ALPHA;
+        info.prcDirty = dirty;
+        UpdateLayeredWindowIndirect(m_hwnd, &info);
         ReleaseDC(m_hwnd, screen);
         m_buffer.end();
     }
@@ -194,7 +209,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         bare.repaint();
     }
     const int presentsBefore = window->adapter()->presentCount();
-    std::vector<double> ours, bareTimes, button, presentOnly;
+    std::vector<double> ours, bareTimes, button, presentOnly, presentPart;
+    const RECT buttonPart = {200, 200, 300, 232};
     const int runs = 60;
     for (int i = 0; i < runs; ++i) {
         double start = now();
@@ -209,6 +225,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         start = now();
         bare.present();
         presentOnly.push_back(now() - start);
+        start = now();
+        bare.present(&buttonPart);
+        presentPart.push_back(now() - start);
     }
     const int presents = window->adapter()->presentCount() - presentsBefore;
     // Drawing alone, into an offscreen layer: the whole scene and the button's area.
@@ -226,6 +245,57 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
             drawButton.push_back(now() - start);
         }
     }
+    // Where the drawing time goes: each item kind's subtrees alone (children included).
+    struct Kind {
+        const wchar_t* name;
+        std::vector<LxGraphicsItem*> items;
+        std::vector<double> times;
+    };
+    std::vector<Kind> kinds;
+    const auto kindOf = [&kinds](const wchar_t* name) -> Kind& {
+        for (Kind& kind : kinds)
+            if (wcscmp(kind.name, name) == 0)
+                return kind;
+        kinds.push_back({name, {}, {}});
+        return kinds.back();
+    };
+    const std::function<void(LxGraphicsItem*)> collect = [&](LxGraphicsItem* item) {
+        for (LxGraphicsItem* child : item->childItems()) {
+            if (lx_cast<LxGraphicsMarginsPixmapItem>(child))
+                kindOf(L"nine-patch images").items.push_back(child);
+            else if (lx_cast<LxGraphicsFrameItem>(child))
+                kindOf(L"frame buttons").items.push_back(child);
+            else if (lx_cast<LxGraphicsSimpleTextItem>(child))
+                kindOf(L"texts").items.push_back(child);
+            else if (lx_cast<LxGraphicsPixmapItem>(child))
+                kindOf(L"images").items.push_back(child);
+            else if (lx_cast<LxGraphicsRectItem>(child)) {
+                kindOf(L"rectangles").items.push_back(child);
+                collect(child);
+            }
+        }
+    };
+    collect(install->parentItem()->parentItem());
+    {
+        LxOffscreenLayer layer(kWidth, kHeight);
+        LxPainter painter(layer);
+        for (int i = 0; i < runs; ++i)
+            for (Kind& kind : kinds) {
+                const double start = now();
+                for (LxGraphicsItem* item : kind.items) {
+                    if (lx_cast<LxGraphicsRectItem>(item)) {
+                        // The rectangle alone: its children are counted under their own kinds.
+                        painter.save();
+                        painter.setTransform(item->sceneTransform());
+                        item->paint(&painter, nullptr);
+                        painter.restore();
+                    } else {
+                        lxDrawItem(painter, *item, LxTransform(), LxRectF());
+                    }
+                }
+                kind.times.push_back(now() - start);
+            }
+    }
     const double full = median(ours), plain = median(bareTimes), small = median(button);
     wprintf(L"full repaint of a %d x %d wizard scene: median %.3f ms (%d runs, %d presents)\n", kWidth, kHeight, full,
             runs, presents);
@@ -234,7 +304,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
             full > 0 ? small / full : 0.0);
     wprintf(L"drawing alone into a layer: whole scene %.3f ms, button area %.3f ms\n", median(drawFull),
             median(drawButton));
-    wprintf(L"UpdateLayeredWindow alone, same size: median %.3f ms\n", median(presentOnly));
+    wprintf(L"UpdateLayeredWindow alone, same size: median %.3f ms; with a 100 x 32 dirty part: %.3f ms\n",
+            median(presentOnly), median(presentPart));
+    for (const Kind& kind : kinds)
+        wprintf(L"  drawing the %ls alone (%d): %.3f ms\n", kind.name, static_cast<int>(kind.items.size()),
+                median(kind.times));
     wprintf(L"ratio=%.3f\n", plain > 0 ? full / plain : 0.0);
     fflush(stdout);
     window->close();

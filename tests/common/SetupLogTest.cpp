@@ -145,6 +145,70 @@ TEST(SetupLog, ConcurrentWritersKeepLinesWhole)
     EXPECT_EQ(lines, 801u);
 }
 
+// Two processes logging into one file (the uninstaller and its copy) each append at the file's end
+// as it is then: no line overwrites another.
+TEST(SetupLog, TwoLogsOfOneFileInterleaveWithoutLosingLines)
+{
+    test::TempFolder temp(L"log");
+    CSetupLog first(temp.path());
+    CSetupLog second(temp.path());
+    for (int i = 0; i < 50; ++i) {
+        first.write((L"first " + std::to_wstring(i)).c_str());
+        second.write((L"second " + std::to_wstring(i)).c_str());
+    }
+    const std::wstring text = test::readUtf16File(temp / L"setupV2.log");
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_NE(text.find(L"] first " + std::to_wstring(i) + L"\r\n"), std::wstring::npos) << i;
+        EXPECT_NE(text.find(L"] second " + std::to_wstring(i) + L"\r\n"), std::wstring::npos) << i;
+    }
+    EXPECT_EQ(test::readFile(temp / L"setupV2.log").find(kBom, 2), std::string::npos);
+}
+
+TEST(SetupLog, OwnFileIsCreatedWithItsFolderOrRefusedWithTheLogLeftWhereItWas)
+{
+    test::TempFolder temp(L"log");
+    ASSERT_TRUE(test::writeFile(temp / L"blocked", "x"));
+    ASSERT_TRUE(test::writeFile(temp / L"old.log", kBom + utf16Bytes(L"[2016-03-02 09:05:03] old\r\n")));
+    struct Case {
+        const char* name;
+        std::wstring path;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"a new folder", temp / L"new\\deeper\\run.log", true},
+        {"Chinese names", temp / L"日志\\卸载记录.log", true},
+        {"an existing log is appended to", temp / L"old.log", true},
+        {"a folder that cannot be made", temp / L"blocked\\sub\\run.log", false},
+        {"a folder", temp.path(), false},
+        {"a folder without the backslash", temp / L"new", false},
+        {"nothing", L"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder defaults(L"logd");  // outlives the log, which holds its file open
+        CSetupLog log(defaults.path());
+        log.write(L"before");
+        std::wstring problem;
+        EXPECT_EQ(log.useFile(c.path, &problem), c.usable) << testing::PrintToString(problem);
+        EXPECT_EQ(log.usesOwnFile(), c.usable);
+        log.write(L"after");
+        const std::wstring defaultText = test::readUtf16File(defaults / L"setupV2.log");
+        if (c.usable) {
+            EXPECT_TRUE(problem.empty());
+            EXPECT_EQ(log.filePath(), c.path);
+            const std::wstring text = test::readUtf16File(c.path);
+            EXPECT_NE(text.find(L"] after\r\n"), std::wstring::npos) << testing::PrintToString(text);
+            EXPECT_EQ(defaultText.find(L"after"), std::wstring::npos);
+        } else {
+            EXPECT_FALSE(problem.empty());
+            EXPECT_NE(defaultText.find(L"] before\r\n"), std::wstring::npos);
+            EXPECT_NE(defaultText.find(L"] after\r\n"), std::wstring::npos);
+        }
+    }
+    EXPECT_NE(test::readUtf16File(temp / L"old.log").find(L"] old\r\n["), std::wstring::npos);
+    EXPECT_FALSE(test::folderExists(temp / L"blocked\\sub"));
+}
+
 TEST(SetupLog, LogPrintFormatsIntoTheNamedFile)
 {
     const std::wstring name = L"logprint-" + std::to_wstring(GetCurrentProcessId()) + L".log";

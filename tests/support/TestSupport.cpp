@@ -256,6 +256,17 @@ std::wstring LogWatch::text() const
     return m_start < all.size() ? all.substr(m_start) : std::wstring();
 }
 
+std::wstring lastLogMessage(const std::wstring& text)
+{
+    if (text.size() < 2 || text.compare(text.size() - 2, 2, L"\r\n") != 0)
+        return {};
+    const std::wstring body = text.substr(0, text.size() - 2);
+    const size_t previous = body.rfind(L"\r\n");
+    const std::wstring line = previous == std::wstring::npos ? body : body.substr(previous + 2);
+    const size_t stamp = line.find(L"] ");
+    return stamp == std::wstring::npos ? line : line.substr(stamp + 2);
+}
+
 std::vector<std::wstring> folderFingerprint(const std::wstring& folder)
 {
     std::vector<std::wstring> lines;

@@ -69,6 +69,10 @@ private:
     size_t m_start;
 };
 
+// The message of a log text's last line (lines are "[yyyy-mm-dd hh:mm:ss] message\r\n"), without
+// its time stamp; empty when the text holds no complete line.
+std::wstring lastLogMessage(const std::wstring& text);
+
 // One line for every file below folder: its path relative to the folder, its size and a hash of its
 // bytes, sorted; for before-and-after comparisons that print readably.
 std::vector<std::wstring> folderFingerprint(const std::wstring& folder);

@@ -102,4 +102,40 @@ TEST(UninstallControl, TeardownWaitsForTheCleanerWithTheCoreAndBridgeWhole)
     EXPECT_EQ(user.records().size(), 2u) << "installstat.exe and zorvirun.exe ran";
 }
 
+// The result line of the window models, whose exit code is 0 whatever happened: a prompt closed
+// before anything started, and a delete run with and without a file that stayed.
+TEST(UninstallControl, WindowModelsEndWithWhatTheyDid)
+{
+    UserStateGuard user;
+    struct Case {
+        const char* name;
+        bool deleteModel;
+        bool readOnlyFile;
+        const wchar_t* meaning;
+    };
+    const Case cases[] = {
+        {"prompt closed", false, false, L"cancelled"},
+        {"delete", true, false, L"removed"},
+        {"delete with a read-only file", true, true, L"files-remained"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FixtureInstallation install;
+        if (c.readOnlyFile) {
+            ASSERT_TRUE(SetFileAttributesW((install / L"zorvi.dat").c_str(), FILE_ATTRIBUTE_READONLY));
+        }
+        BridgeCalls bridge;
+        LogWatch log(L"setupV2.log");
+        {
+            ZorviUninstallControl control(std::make_unique<RecordingUI>(bridge));
+            SetEvent(bridge.releaseProgress.get());
+            control.uninstall(c.deleteModel ? (L"-delete -path " + quoted(install.folder())).c_str() : L"Uninstall.exe");
+            control.endRun(0);
+        }
+        EXPECT_EQ(test::lastLogMessage(log.text()), std::wstring(L"RESULT code=0 meaning=") + c.meaning)
+            << testing::PrintToString(log.text());
+        SetFileAttributesW((install / L"zorvi.dat").c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+}
+
 } // namespace

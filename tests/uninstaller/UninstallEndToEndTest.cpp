@@ -233,16 +233,11 @@ TEST(UninstallEndToEnd, InstallationMadeByTheInstallerIsRemoved)
     UserStateGuard user;
     test::TempFolder root(L"real");
     const std::wstring folder = root / L"Zorvi";
-    const auto installed = test::runProgram(test::binFolder() + L"ZorviSetup.exe", L"-silence " + quoted(folder), 120000);
-    ASSERT_TRUE(installed.finished);
-    ASSERT_EQ(installed.exitCode, 0);
+    ASSERT_EQ(installWithTheInstaller(folder), 0);
     ASSERT_TRUE(test::fileExists(folder + L"\\Uninstall.exe"));
     ASSERT_TRUE(keyExists(kRegistryKey));
     ASSERT_TRUE(keyExists(kUninstallKey));
-    std::vector<std::wstring> created;
-    for (const std::wstring& shortcut : FixtureInstallation::shortcutFiles(user))
-        if (test::fileExists(shortcut))
-            created.push_back(shortcut);
+    const std::vector<std::wstring> created = existingShortcuts(user);
     ASSERT_GE(created.size(), 4u) << "the installer's shortcuts land in the redirected user folders";
     // The sample client's tools are stand-ins that record how they were started.
     const std::wstring version = std::wstring(kClientVersionFolder);

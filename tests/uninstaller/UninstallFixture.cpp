@@ -264,6 +264,21 @@ bool anyProcessBelow(const std::wstring& folder)
 }
 } // namespace
 
+int installWithTheInstaller(const std::wstring& folder)
+{
+    const auto result = test::runProgram(test::binFolder() + L"ZorviSetup.exe", L"-silence \"" + folder + L"\"", 120000);
+    return result.finished ? result.exitCode : RunningProgram::kStillRunning;
+}
+
+std::vector<std::wstring> existingShortcuts(const UserStateGuard& user)
+{
+    std::vector<std::wstring> existing;
+    for (const std::wstring& shortcut : FixtureInstallation::shortcutFiles(user))
+        if (test::fileExists(shortcut))
+            existing.push_back(shortcut);
+    return existing;
+}
+
 bool waitForProcessesBelow(const std::wstring& folder, DWORD timeoutMs)
 {
     for (DWORD waited = 0; waited < timeoutMs; waited += 50) {

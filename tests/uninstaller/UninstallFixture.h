@@ -98,6 +98,11 @@ using test::RunningProgram;
 std::vector<std::wstring> subfolders(const std::wstring& folder);
 // Expects (gtest) the installation's files, registry entries and shortcuts gone.
 void expectUninstalled(const FixtureInstallation& install, const UserStateGuard& user);
+// Runs the built installer silently into folder and returns its exit code (RunningProgram's
+// kStillRunning when it did not finish within two minutes).
+int installWithTheInstaller(const std::wstring& folder);
+// The files of FixtureInstallation::shortcutFiles(user) that exist.
+std::vector<std::wstring> existingShortcuts(const UserStateGuard& user);
 
 // Waits at most timeoutMs until no process runs whose program lies below folder.
 bool waitForProcessesBelow(const std::wstring& folder, DWORD timeoutMs);

@@ -29,6 +29,7 @@ TEST(UninstallModel, CommandLinesAsTable)
     };
     const Case cases[] = {
         {L"silence", [](const std::wstring&) { return std::wstring(L"-silence"); }, 1},
+        {L"quiet beats silence", [](const std::wstring&) { return std::wstring(L"-silence -quiet"); }, 4},
         {L"silence beats delete",
          [](const std::wstring& t) { return L"-delete -path " + quoted(t) + L" -silence"; }, 1},
         {L"delete", [](const std::wstring& t) { return L"-delete -path " + quoted(t); }, 2},
@@ -54,7 +55,8 @@ TEST(UninstallModel, CommandLinesAsTable)
         const auto result = runAnswering(install / L"Uninstall.exe", c.arguments(targetFolder), 60000);
         ASSERT_TRUE(result.finished);
         EXPECT_EQ(result.exitCode, 0);
-        if (c.model == 1) {
+        const bool ownFolderRemoved = c.model == 1 || c.model == 4;
+        if (ownFolderRemoved) {
             EXPECT_TRUE(waitUntilGone(install.folder(), 30000)) << "the copy removes the program's own folder";
             EXPECT_TRUE(waitForProcessesBelow(workFolder(), 30000));
             deleteFolderContents(workFolder());
@@ -67,7 +69,7 @@ TEST(UninstallModel, CommandLinesAsTable)
             << testing::PrintToString(text);
         const bool targetRemoved = c.model == 2 || c.model == 3;
         EXPECT_EQ(test::fileExists(target / L"canary.txt"), !targetRemoved);
-        EXPECT_EQ(test::folderExists(install.folder()), c.model != 1);
+        EXPECT_EQ(test::folderExists(install.folder()), !ownFolderRemoved);
     }
 }
 

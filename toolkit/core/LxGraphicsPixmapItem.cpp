@@ -36,6 +36,7 @@ void LxGraphicsMarginsPixmapItem::setFrame(int frame)
     if (frame == m_frame)
         return;
     m_frame = frame;
+    m_patchStale = true;
     update();
 }
 
@@ -55,9 +56,17 @@ void LxGraphicsPixmapItem::paint(LxPainter* painter, const void*)
     painter->drawImage(lxRound(m_offset.x), lxRound(m_offset.y), lxRound(width()), lxRound(height()), m_pixmap);
 }
 
+namespace {
+
+// Bigger nine-patches are drawn piece by piece rather than kept (16 MiB of pixels).
+constexpr long long kMaxPatchPixels = 4LL * 1024 * 1024;
+
+}  // namespace
+
 void LxGraphicsMarginsPixmapItem::setPixmap(const LxImage& pixmap)
 {
     m_pixmap = pixmap;
+    m_patchStale = true;
     setSize(pixmap.width(), pixmap.height());
     update();
 }
@@ -70,12 +79,14 @@ void LxGraphicsMarginsPixmapItem::setPixmapUrl(const LxString& url)
 void LxGraphicsMarginsPixmapItem::setMargins(const LxMargins& margins)
 {
     m_margins = margins;
+    m_patchStale = true;
     update();
 }
 
 void LxGraphicsMarginsPixmapItem::setFillCenter(bool fill)
 {
     m_fillCenter = fill;
+    m_patchStale = true;
     update();
 }
 
@@ -83,18 +94,56 @@ void LxGraphicsMarginsPixmapItem::paint(LxPainter* painter, const void*)
 {
     if (m_pixmap.isNull() || width() <= 0 || height() <= 0)
         return;
-    lxSelectItemFrame(m_pixmap, m_frame);
     const LxRect target = boundingRect().toRect();
     const int W = m_pixmap.width(), H = m_pixmap.height();
     if (m_margins.isNull()) {
+        lxSelectItemFrame(m_pixmap, m_frame);
         painter->drawImage(target.left, target.top, target.width(), target.height(), m_pixmap);
         return;
     }
     if (target.width() == W && target.height() == H) {
+        lxSelectItemFrame(m_pixmap, m_frame);
         painter->drawImage(target, m_pixmap, LxRect::fromSize(0, 0, W, H));
         return;
     }
-    painter->drawNinePatch(target, m_pixmap, m_margins);
+    if (const LxOffscreenLayer* kept = patch(target.width(), target.height())) {
+        painter->drawLayer(*kept, target.left, target.top);
+        return;
+    }
+    drawPieces(*painter, target);
+}
+
+const LxOffscreenLayer* LxGraphicsMarginsPixmapItem::patch(int width, int height)
+{
+    if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > kMaxPatchPixels) {
+        m_patch.reset();
+        return nullptr;
+    }
+    if (m_patch && !m_patchStale && m_patch->width() == width && m_patch->height() == height)
+        return m_patch.get();
+    if (m_patch && m_patch->width() == width && m_patch->height() == height)
+        LxGdip::GdipGraphicsClear(m_patch->graphics(), 0);
+    else
+        m_patch = std::make_unique<LxOffscreenLayer>(width, height);
+    if (!m_patch->isValid()) {
+        m_patch.reset();
+        return nullptr;
+    }
+    {
+        LxPainter painter(*m_patch);
+        drawPieces(painter, LxRect::fromSize(0, 0, width, height));
+    }
+    LxGdip::GdipFlush(m_patch->graphics(), Gdiplus::FlushIntentionSync);
+    m_patchStale = false;
+    ++m_patchBuilds;
+    return m_patch.get();
+}
+
+void LxGraphicsMarginsPixmapItem::drawPieces(LxPainter& painter, const LxRect& target) const
+{
+    lxSelectItemFrame(m_pixmap, m_frame);
+    const int W = m_pixmap.width(), H = m_pixmap.height();
+    painter.drawNinePatch(target, m_pixmap, m_margins);
     if (!m_fillCenter)
         return;
     const LxRect centre{target.left + m_margins.left, target.top + m_margins.top, target.right - m_margins.right,
@@ -107,5 +156,5 @@ void LxGraphicsMarginsPixmapItem::paint(LxPainter* painter, const void*)
         --source.right;
     if (centre.height() != source.height() && m_margins.bottom > 0 && source.height() > 1)
         --source.bottom;
-    painter->drawImage(centre, m_pixmap, source);
+    painter.drawImage(centre, m_pixmap, source);
 }

@@ -2,9 +2,16 @@
 // Image items. LxGraphicsPixmapItem draws its image scaled into its rounded size at its rounded
 // offset. LxGraphicsMarginsPixmapItem draws a nine-patch: corners and edges at natural size (edges
 // tiled) and, when fill-centre is on, the centre stretched. Both draw nothing without an image.
+//
+// A nine-patch is put together once, in a bitmap of the item's size that the item keeps, and
+// later paints draw that bitmap (the part of it that the clip leaves): a change of size, image,
+// frame, margins or fill-centre makes it anew at the next paint.
+
+#include <memory>
 
 #include "LxGraphicsItem.h"
 #include "LxImage.h"
+#include "LxOffscreenLayer.h"
 #include "LxPainter.h"
 
 class LxGraphicsPixmapItem : public LxGraphicsItem {
@@ -52,12 +59,22 @@ public:
     void setFillCenter(bool fill);
     bool fillCenter() const { return m_fillCenter; }
     void paint(LxPainter* painter, const void* option) override;
+    // How many times the nine-patch bitmap was put together (for tests and benchmarks).
+    int patchBuilds() const { return m_patchBuilds; }
 
 private:
+    // The pieces of the nine-patch into target, straight from the image.
+    void drawPieces(LxPainter& painter, const LxRect& target) const;
+    // The kept bitmap at the size, made anew when stale; null when none can be had.
+    const LxOffscreenLayer* patch(int width, int height);
+
     LxImage m_pixmap;
     LxMargins m_margins;
     bool m_fillCenter = true;
     int m_frame = 0;
+    std::unique_ptr<LxOffscreenLayer> m_patch;
+    bool m_patchStale = true;
+    int m_patchBuilds = 0;
 };
 
 // Selects the item's own frame of a shared multi-frame image right before it is drawn.

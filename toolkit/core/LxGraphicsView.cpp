@@ -235,7 +235,9 @@ void LxGraphicsView::drawViewPort(LxPainter& painter, const LxRectF& requested)
     }
     m_pendingUpdate = LxRect();
     m_flags &= ~Painting;
-    const bool clip = rect.intersects(whole);
+    // A clip that would cut nothing (the rectangle covers all the painter can reach) is left
+    // out: GDI+ draws faster without one.
+    const bool clip = rect.intersects(whole) && !painter.visibleWithin(rect);
     if (clip) {
         painter.save();
         painter.setClipRect(rect, 0);

@@ -1,5 +1,7 @@
 #include "LxPainter.h"
 
+#include <cmath>
+
 #include "LxOffscreenLayer.h"
 #include "LxRegion.h"
 #include "LxTransform.h"
@@ -102,6 +104,14 @@ bool LxPainter::outsideClip(const LxRectF& rect) const
     if (!m_graphics || LxGdip::GdipGetVisibleClipBounds(m_graphics, &visible) != Ok)
         return false;
     return !rect.intersects({visible.X, visible.Y, visible.Width, visible.Height});
+}
+
+bool LxPainter::visibleWithin(const LxRectF& rect) const
+{
+    RectF visible;
+    if (!m_graphics || LxGdip::GdipGetVisibleClipBounds(m_graphics, &visible) != Ok)
+        return false;
+    return rect.contains(LxRectF{visible.X, visible.Y, visible.Width, visible.Height});
 }
 
 void LxPainter::drawImage(double x, double y, double width, double height, const LxImage& image)
@@ -239,6 +249,31 @@ void LxPainter::drawLayer(const LxOffscreenLayer& layer)
     m_status = LxGdip::GdipDrawImageRectRectI(m_graphics, layer.bitmap(), 0, 0, layer.width(), layer.height(), 0, 0,
                                               layer.width(), layer.height(), UnitPixel, attributes.get(), nullptr,
                                               nullptr);
+}
+
+void LxPainter::drawLayer(const LxOffscreenLayer& layer, int x, int y)
+{
+    if (!m_graphics || !layer.isValid())
+        return;
+    LxRectF to{double(x), double(y), double(layer.width()), double(layer.height())};
+    LxRectF from{0, 0, double(layer.width()), double(layer.height())};
+    RectF visible;
+    if (LxGdip::GdipGetVisibleClipBounds(m_graphics, &visible) == Ok) {
+        // Whole pixels with a pixel of margin: the edge pixels sample as they would in full.
+        const LxRectF bounds{std::floor(visible.X) - 1, std::floor(visible.Y) - 1, std::ceil(visible.Width) + 3,
+                             std::ceil(visible.Height) + 3};
+        if (!to.intersects(bounds))
+            return;
+        if (!bounds.contains(to)) {
+            const LxRectF part = to.intersected(bounds);
+            from = {part.x - to.x, part.y - to.y, part.width, part.height};
+            to = part;
+        }
+    }
+    LxGpImageAttributes attributes = alphaAttributes(layer.opacity() * m_opacity);
+    m_status = LxGdip::GdipDrawImageRectRect(m_graphics, layer.bitmap(), f(to.x), f(to.y), f(to.width), f(to.height),
+                                             f(from.x), f(from.y), f(from.width), f(from.height), UnitPixel,
+                                             attributes.get(), nullptr, nullptr);
 }
 
 void LxPainter::save()

@@ -56,12 +56,17 @@ public:
     void drawNinePatch(const LxRect& target, const LxImage& image, const LxMargins& margins);
     void drawText(const LxRectF& rect, const LxString& text, const LxFont& font);
     void drawLayer(const LxOffscreenLayer& layer);
+    // The layer unscaled with its top-left corner at (x, y); only the part the clip leaves.
+    void drawLayer(const LxOffscreenLayer& layer, int x, int y);
 
     void save();
     // Pops the last saved state; nothing when none is left.
     void restore();
     void setTransform(const LxTransform& transform);
     LxTransform transform() const;
+    // True when everything the painter can still reach (its device within the current clip, in
+    // world coordinates) lies inside the rectangle.
+    bool visibleWithin(const LxRectF& rect) const;
     // mode 2 intersects, 3 unites, anything else replaces.
     void setClipRect(const LxRectF& rect, int mode);
     void setClipRegion(const LxRegion& region, int mode);

@@ -201,7 +201,7 @@ void buildGalleryWidgets(LxGraphicsItem* root, double top)
     }
 
     // Live widgets for --show: a button, a check box and a draggable button (hand cursor).
-    caption(panel, 18, 196, L"Live: click, toggle, drag");
+    caption(panel, 18, 196, L"Live:");
     auto* live = new LxPushButton(panel);
     live->setTextOnly();
     live->setText(L"\x786e\x5b9a");  // OK
@@ -227,7 +227,7 @@ void buildGalleryWidgets(LxGraphicsItem* root, double top)
     prompt->setText(L"\x6d88\x606f\x6846");  // message box
     prompt->textItem()->setFont(LxFont(L"Microsoft YaHei", 12, 0, kWhite));
     prompt->setObjectName(L"liveMessageBox");
-    prompt->setPos(480, 226);  // below the line edit
+    prompt->setPos(110, 198);
     prompt->eventHandler()->addFilter(LxMouseClickedEvent::staticClassInfo(),
                                       [root](LxGraphicsItem*, LxEvent*) { openMessageBox(root); });
     // A single-line edit that holds 20 width units (a CJK character takes 2), filled with

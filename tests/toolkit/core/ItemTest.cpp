@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -264,19 +265,62 @@ TEST_F(ItemTest, MarginsItemDrawsUnscaledOrNinePatchWithCentre)
         item.paint(&painter, nullptr);
         ASSERT_EQ(painter.calls.size(), 1u);
         EXPECT_EQ(painter.calls[0].target, LxRect::fromSize(0, 0, 30, 30));
+        EXPECT_EQ(item.patchBuilds(), 0);  // the image as it is: nothing to put together
     }
     item.setSize(60, 40);
+    const auto check = [](const LxOffscreenLayer& layer) {
+        EXPECT_TRUE(colorNear(layer.pixel(30, 20), {255, 255, 255, 255}));
+        EXPECT_TRUE(colorNear(layer.pixel(59, 39), {255, 255, 0, 255}));
+        EXPECT_TRUE(colorNear(layer.pixel(50, 39), {255, 255, 0, 255}));
+        EXPECT_TRUE(colorNear(layer.pixel(49, 39), {128, 128, 128, 255}));
+        EXPECT_TRUE(colorNear(layer.pixel(5, 5), kRed));
+    };
+    {
+        LxOffscreenLayer layer(60, 40);
+        LxPainter painter(layer);
+        item.paint(&painter, nullptr);
+        check(layer);
+        EXPECT_EQ(item.patchBuilds(), 1);
+    }
+    // Painted again at the same size, the kept nine-patch serves, also under a clip that leaves
+    // only a part, at another place.
+    {
+        LxOffscreenLayer layer(80, 60);
+        LxPainter painter(layer);
+        painter.setClipRect({50, 40, 30, 20}, 0);
+        lxDrawItem(painter, item, LxTransform::fromTranslate(20, 20), LxRectF());
+        EXPECT_EQ(item.patchBuilds(), 1);
+        EXPECT_TRUE(colorNear(layer.pixel(79, 59), {255, 255, 0, 255}));
+        EXPECT_TRUE(colorNear(layer.pixel(69, 59), {128, 128, 128, 255}));
+        EXPECT_EQ(layer.pixel(49, 50).a, 0);  // outside the clip
+        EXPECT_EQ(layer.pixel(25, 25).a, 0);
+    }
+    // A change of size, margins, fill-centre or image makes it anew.
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"size", [&] { item.setSize(61, 40); }},
+        {"margins", [&] { item.setMargins({10, 10, 10, 9}); }},
+        {"fill-centre", [&] { item.setFillCenter(false); }},
+        {"image", [&] { item.setPixmap(ninePatchImage()); item.setSize(60, 40); }},
+    };
+    int builds = 1;
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.apply();
+        LxOffscreenLayer layer(61, 40);
+        LxPainter painter(layer);
+        item.paint(&painter, nullptr);
+        EXPECT_EQ(item.patchBuilds(), ++builds);
+    }
+    item.setMargins({10, 10, 10, 10});
+    item.setFillCenter(true);
     LxOffscreenLayer layer(60, 40);
-    RecordingPainter painter(layer);
+    LxPainter painter(layer);
     item.paint(&painter, nullptr);
-    // Four corners, four top and four bottom tiles, two left and two right tiles, the centre.
-    ASSERT_EQ(painter.calls.size(), 4u + 8u + 4u + 1u);
-    EXPECT_EQ(painter.calls.back().target, (LxRect{10, 10, 49, 29}));
-    EXPECT_EQ(painter.calls.back().source, (LxRect{10, 10, 18, 18}));
-    EXPECT_TRUE(colorNear(layer.pixel(30, 20), {255, 255, 255, 255}));
-    EXPECT_TRUE(colorNear(layer.pixel(59, 39), {255, 255, 0, 255}));
-    EXPECT_TRUE(colorNear(layer.pixel(50, 39), {255, 255, 0, 255}));
-    EXPECT_TRUE(colorNear(layer.pixel(49, 39), {128, 128, 128, 255}));
+    check(layer);
 }
 
 TEST_F(ItemTest, SimpleTextItemTakesTheMeasuredSize)

@@ -13,11 +13,11 @@ sleep 1
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 [ "$WIDTH" = 640 ] && [ "$HEIGHT" = 650 ] || fail "window is ${WIDTH}x${HEIGHT}, not 640x650"
 
-# The opening button sits at (480, 626), 60 x 20. The box fills the 640 x 650 gallery: its
+# The opening button sits at (110, 598), 60 x 20. The box fills the 640 x 650 gallery: its
 # 340 x 200 dialog lies at (150, 225); OK (60 x 20) at (354, 355), Cancel at (424, 355), the close
 # button (44 x 22) at (446, 225).
 open_box() {
-  xdotool mousemove $((X + 510)) $((Y + 636)) click 1
+  xdotool mousemove $((X + 140)) $((Y + 608)) click 1
   sleep 0.7
 }
 # Lines of the gallery's output that read exactly $1 (its lines end in CR LF).
