@@ -215,7 +215,9 @@ TEST(UninstallWindows, RunningClientGetsTheRetryFormCancelLeavesEverythingRetryC
     EXPECT_EQ(log.text().find(L"] para is "), std::wstring::npos) << "no copy was started";
     EXPECT_TRUE(copies().empty());
 
-    // Second run: the retry form, the client ends, Retry goes on to the copy.
+    // Second run: the retry form, the client ends, Retry goes on to the copy, whose tools take
+    // their time so that the working state can be seen.
+    test::StubRecord record(user.desktop() + L"\\..\\tools.txt", 1500);
     test::RunningProgram second(install / L"Uninstall.exe");
     const HWND prompt = retryPrompt();
     ASSERT_NE(prompt, nullptr);

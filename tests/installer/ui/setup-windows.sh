@@ -77,8 +77,9 @@ no_prompt() {
 
 wizard() {
   wid=$(find_window 538 342 60) || fail "no wizard appeared"
-  # The check window closes as the wizard opens.
-  for _ in $(seq 50); do find_window 356 216 1 >/dev/null || break; done
+  # The check window closes as the wizard opens: once the wizard's first paint is done, which
+  # under Wine on a busy machine can take a few seconds.
+  for _ in $(seq 150); do find_window 356 216 1 >/dev/null || break; sleep 0.1; done
   find_window 356 216 1 >/dev/null && fail "the check window stayed with the wizard"
   window_at "$wid"
   sleep 0.5
@@ -89,6 +90,10 @@ wizard() {
 install_and_follow() {
   grab normal-first $X $Y 538 342 >/dev/null
   click $((X + m + 270)) $((Y + m + 148))
+  # Samples start once the progress page has replaced the first page, whose agreement line crosses
+  # the bar's row.
+  for _ in $(seq 100); do setup_log_has "ZorviMainWindow::onNextClicked, current page is 0" && break; sleep 0.1; done
+  sleep 0.5
   local lengths=() colours=() shot=0 geometry
   while :; do
     eval "$(xdotool getwindowgeometry --shell "$wid")"
