@@ -83,8 +83,7 @@ ZorviMainWindow::ZorviMainWindow()
     m_ok->setVisible(false);
 
     eventSignalDispatch()->connect(LxWindowEvent::staticClassInfo(), this, &ZorviMainWindow::onWindowMessage);
-    eventSignalDispatch()->connect(LxResizeEvent::staticClassInfo(), this, &ZorviMainWindow::onResize);
-    eventSignalDispatch()->connect(LxWinOnShowEvent::staticClassInfo(), this, &ZorviMainWindow::onShown);
+    keepWindowSize(this, kWidth, kHeight);
     routeSystemClose(this, [this] { onSystemClose(); });
     m_creep = new LxTimer(this);
     m_creep->timeout.connect(this, &ZorviMainWindow::onCreep);
@@ -141,14 +140,3 @@ void ZorviMainWindow::onWindowMessage(LxRttiObject*, LxEvent* event)
     }
 }
 
-void ZorviMainWindow::onResize(LxRttiObject*, LxEvent*)
-{
-    // The sizes the native window passes through while it is made are not attempts to resize it.
-    if (m_shown)
-        resize(kWidth, kHeight);
-}
-
-void ZorviMainWindow::onShown(LxRttiObject*, LxEvent*)
-{
-    m_shown = true;
-}

@@ -39,12 +39,9 @@ private:
     void onCreep();
     void onClose(LxRttiObject*, LxEvent*);
     void onWindowMessage(LxRttiObject*, LxEvent* event);
-    void onResize(LxRttiObject*, LxEvent*);
-    void onShown(LxRttiObject*, LxEvent*);
     void onSystemClose();
 
     bool m_done = false;
-    bool m_shown = false;  // the native window has been shown
     LxTimer* m_creep = nullptr;  // a child object: deleted with the window
     LxGraphicsPixmapItem* m_status = nullptr;  // items below belong to the item tree
     LxProgressBar* m_bar = nullptr;

@@ -109,8 +109,7 @@ ZorviPromptWindow::ZorviPromptWindow()
     m_mode = -1;
     setMode(Confirm);
     eventSignalDispatch()->connect(LxWindowEvent::staticClassInfo(), this, &ZorviPromptWindow::onWindowMessage);
-    eventSignalDispatch()->connect(LxResizeEvent::staticClassInfo(), this, &ZorviPromptWindow::onResize);
-    eventSignalDispatch()->connect(LxWinOnShowEvent::staticClassInfo(), this, &ZorviPromptWindow::onShown);
+    keepWindowSize(this, kWidth, kHeight);
     routeSystemClose(this, [this] { closeWindow(); });
 }
 
@@ -162,14 +161,3 @@ void ZorviPromptWindow::onWindowMessage(LxRttiObject*, LxEvent* event)
     }
 }
 
-void ZorviPromptWindow::onResize(LxRttiObject*, LxEvent*)
-{
-    // The sizes the native window passes through while it is made are not attempts to resize it.
-    if (m_shown)
-        resize(kWidth, kHeight);
-}
-
-void ZorviPromptWindow::onShown(LxRttiObject*, LxEvent*)
-{
-    m_shown = true;
-}

@@ -35,12 +35,9 @@ private:
     void onCancel(LxRttiObject*, LxEvent*);
     void onMinimise(LxRttiObject*, LxEvent*);
     void onWindowMessage(LxRttiObject*, LxEvent* event);
-    void onResize(LxRttiObject*, LxEvent*);
-    void onShown(LxRttiObject*, LxEvent*);
     void closeWindow() { close(); }
 
     int m_mode = Confirm;
-    bool m_shown = false;  // the native window has been shown
     IUninstallControl* m_control = nullptr;
     LxGraphicsItem* m_body = nullptr;  // items below belong to the item tree
     LxGraphicsItem* m_confirmLayer = nullptr;

@@ -12,7 +12,9 @@
 #include "LxGraphicsSimpleTextItem.h"
 #include "LxGraphicsView.h"
 #include "LxPushButton.h"
+#include "LxObject.h"
 #include "LxResourceLib.h"
+#include "LxWeakRef.h"
 
 // Generated from skin/uninstaller at build time.
 extern const LxEmbeddedTable zorviUninstallSkinTable;
@@ -93,4 +95,38 @@ void routeSystemClose(LxFrameWindow* window, std::function<void()> onClose)
             onClose();
         }
     });
+}
+
+namespace {
+
+// Puts its window back to its size whenever it is resized after its first show; the sizes the
+// native window passes through while it is made are not attempts to resize it.
+class SizeKeeper : public LxObject, public LxSignalReceiver {
+public:
+    SizeKeeper(LxFrameWindow* window, int width, int height)
+        : LxObject(window), m_window(window), m_width(width), m_height(height)
+    {
+        window->eventSignalDispatch()->connect(LxResizeEvent::staticClassInfo(), this, &SizeKeeper::onResize);
+        window->eventSignalDispatch()->connect(LxWinOnShowEvent::staticClassInfo(), this, &SizeKeeper::onShown);
+    }
+
+private:
+    void onResize(LxRttiObject*, LxEvent*)
+    {
+        if (m_shown)
+            m_window->resize(m_width, m_height);
+    }
+    void onShown(LxRttiObject*, LxEvent*) { m_shown = true; }
+
+    LxFrameWindow* m_window;  // the parent: outlives this object
+    int m_width;
+    int m_height;
+    bool m_shown = false;
+};
+
+}  // namespace
+
+void keepWindowSize(LxFrameWindow* window, int width, int height)
+{
+    new SizeKeeper(window, width, height);
 }

@@ -42,3 +42,7 @@ inline LxAnchorLine lineOf(LxGraphicsItem* target, LxAnchorLine::Line line)
 // key, and the close command of its system menu or task-bar button) run onClose instead of the
 // system's own closing.
 void routeSystemClose(LxFrameWindow* window, std::function<void()> onClose);
+
+// Undoes every resize of window after its first show, back to width x height. The object that
+// does it is a child object of window.
+void keepWindowSize(LxFrameWindow* window, int width, int height);

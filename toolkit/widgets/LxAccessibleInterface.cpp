@@ -169,19 +169,30 @@ HRESULT LxAccessibleInterface::get_accChild(VARIANT child, IDispatch** object)
     return S_OK;
 }
 
-HRESULT LxAccessibleInterface::textOf(int kind, const VARIANT& child, BSTR* text) const
+HRESULT LxAccessibleInterface::resolveChild(const VARIANT& child, int* id) const
+{
+    if (!m_object->isValid())
+        return E_FAIL;
+    return childId(child, id) ? S_OK : E_INVALIDARG;
+}
+
+HRESULT LxAccessibleInterface::textOf(const VARIANT& child, BSTR* text,
+                                      const std::function<LxString(int)>& get) const
 {
     if (!text)
         return E_POINTER;
     *text = nullptr;
-    if (!m_object->isValid())
-        return E_FAIL;
     int id = 0;
-    if (!childId(child, &id))
-        return E_INVALIDARG;
-    const LxString value = m_object->text(kind, id);
+    if (const HRESULT found = resolveChild(child, &id); FAILED(found))
+        return found;
+    const LxString value = get(id);
     *text = SysAllocStringLen(value.c_str(), static_cast<UINT>(value.size()));
     return *text ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT LxAccessibleInterface::textOf(int kind, const VARIANT& child, BSTR* text) const
+{
+    return textOf(child, text, [this, kind](int id) { return m_object->text(kind, id); });
 }
 
 HRESULT LxAccessibleInterface::get_accName(VARIANT child, BSTR* name)
@@ -223,11 +234,9 @@ HRESULT LxAccessibleInterface::get_accRole(VARIANT child, VARIANT* role)
     if (!role)
         return E_POINTER;
     setEmpty(role);
-    if (!m_object->isValid())
-        return E_FAIL;
     int id = 0;
-    if (!childId(child, &id))
-        return E_INVALIDARG;
+    if (const HRESULT found = resolveChild(child, &id); FAILED(found))
+        return found;
     setI4(role, m_object->role(id));
     return S_OK;
 }
@@ -237,11 +246,9 @@ HRESULT LxAccessibleInterface::get_accState(VARIANT child, VARIANT* state)
     if (!state)
         return E_POINTER;
     setEmpty(state);
-    if (!m_object->isValid())
-        return E_FAIL;
     int id = 0;
-    if (!childId(child, &id))
-        return E_INVALIDARG;
+    if (const HRESULT found = resolveChild(child, &id); FAILED(found))
+        return found;
     setI4(state, static_cast<long>(m_object->state(id)));
     return S_OK;
 }
@@ -283,26 +290,15 @@ HRESULT LxAccessibleInterface::get_accSelection(VARIANT* selection)
 
 HRESULT LxAccessibleInterface::get_accDefaultAction(VARIANT child, BSTR* action)
 {
-    if (!action)
-        return E_POINTER;
-    *action = nullptr;
-    if (!m_object->isValid())
-        return E_FAIL;
-    int id = 0;
-    if (!childId(child, &id))
-        return E_INVALIDARG;
-    const LxString text = m_object->actionText(0, LxAccessibleObject::Name, id);
-    *action = SysAllocStringLen(text.c_str(), static_cast<UINT>(text.size()));
-    return *action ? S_OK : E_OUTOFMEMORY;
+    return textOf(child, action,
+                  [this](int id) { return m_object->actionText(0, LxAccessibleObject::Name, id); });
 }
 
 HRESULT LxAccessibleInterface::accSelect(long flags, VARIANT child)
 {
-    if (!m_object->isValid())
-        return E_FAIL;
     int id = 0;
-    if (!childId(child, &id))
-        return E_INVALIDARG;
+    if (const HRESULT found = resolveChild(child, &id); FAILED(found))
+        return found;
     if (!(flags & SELFLAG_TAKEFOCUS))
         return S_FALSE;
     return m_object->doAction(-2, id) ? S_OK : S_FALSE;
@@ -313,11 +309,9 @@ HRESULT LxAccessibleInterface::accLocation(long* left, long* top, long* width, l
     if (!left || !top || !width || !height)
         return E_POINTER;
     *left = *top = *width = *height = 0;
-    if (!m_object->isValid())
-        return E_FAIL;
     int id = 0;
-    if (!childId(child, &id))
-        return E_INVALIDARG;
+    if (const HRESULT found = resolveChild(child, &id); FAILED(found))
+        return found;
     const LxRect r = m_object->rect(id);
     if (r.isEmpty())
         return S_OK;
@@ -405,11 +399,9 @@ HRESULT LxAccessibleInterface::accHitTest(long x, long y, VARIANT* child)
 
 HRESULT LxAccessibleInterface::accDoDefaultAction(VARIANT child)
 {
-    if (!m_object->isValid())
-        return E_FAIL;
     int id = 0;
-    if (!childId(child, &id))
-        return E_INVALIDARG;
+    if (const HRESULT found = resolveChild(child, &id); FAILED(found))
+        return found;
     return m_object->doAction(0, id) ? S_OK : DISP_E_MEMBERNOTFOUND;
 }
 

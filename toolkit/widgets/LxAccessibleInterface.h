@@ -8,6 +8,10 @@
 #include <windows.h>
 #include <oleacc.h>
 
+#include <functional>
+
+#include "LxContainers.h"
+
 class LxAccessibleObject;
 
 class LxAccessibleInterface : public IAccessible, public IOleWindow {
@@ -61,6 +65,10 @@ private:
 
     // The child identifier of a VARIANT: true for VT_I4 (or VT_EMPTY as 0) within 0 to the count.
     bool childId(const VARIANT& child, int* id) const;
+    // S_OK with the child's id; E_FAIL once the object is gone, E_INVALIDARG for a child it lacks.
+    HRESULT resolveChild(const VARIANT& child, int* id) const;
+    // Fills text with what get gives for the child: the checks every text getter shares.
+    HRESULT textOf(const VARIANT& child, BSTR* text, const std::function<LxString(int)>& get) const;
     HRESULT textOf(int kind, const VARIANT& child, BSTR* text) const;
     // A target object as IDispatch in the VARIANT (VT_EMPTY and S_FALSE for none).
     static HRESULT dispatchOf(LxAccessibleObject* target, VARIANT* out);
