@@ -506,6 +506,16 @@ void ZorviMainWindow::_onBrowseClicked()
     if (path.empty())
         return;
     path += path.back() == L'\\' ? L"zorvi" : L"\\zorvi";
+    // The edit's validator would cut a longer path short, and the setup path would follow the
+    // cut text into a folder nobody chose.
+    int width = 0;
+    for (const wchar_t c : path)
+        width += LxNumWidthDocValidater::widthOf(c);
+    if (width > kPathWidthLimit) {
+        logPrint(L"ZorviMainWindow::_onBrowseClicked, %ls is longer than the path edit takes, the folder stays",
+                 path.c_str());
+        return;
+    }
     logPrint(L"ZorviMainWindow::_onBrowseClicked, %ls", path.c_str());
     m_pathEdit->setText(LxString(path.c_str(), path.size()));
     const LxString text = m_pathEdit->text();

@@ -13,18 +13,26 @@
 //       characters) on the clipboard, for a paste into the installer (xdotool types Latin only)
 //   damagedcopy <ZorviSetup.exe> <copy.exe>
 //       copies the installer with a payload digest that does not match its archive
+//   accessible [<name>]
+//       walks the installer window's IAccessible tree (AccessibleObjectFromWindow, then the
+//       children of every object) and prints "name<TAB>value" in UTF-8 for every descendant; with a
+//       name, prints only the value of the first descendant of that name (exit code 1 when none)
 // The installer's window is the visible top-level window whose title begins with "Zorvi8 " (the
 // tests that use these commands run one installer). Exit code 0 when done, 1 when no such window
 // is there, 2 for a wrong call.
 
 #include <windows.h>
+#include <oleacc.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <vector>
 
+#include "ComSupport.h"
+#include "LxAccessibility.h"
 #include "LxGdiplus.h"
 #include "RealWindow.h"
 
@@ -105,6 +113,74 @@ int setClipboard(const std::wstring& hex)
     return set ? 0 : 1;
 }
 
+// A text of an accessible object ("" when it has none).
+std::wstring accessibleText(IAccessible* object, HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, BSTR*))
+{
+    VARIANT self;
+    VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR text = nullptr;
+    std::wstring result;
+    if ((object->*get)(self, &text) == S_OK && text)
+        result.assign(text, SysStringLen(text));
+    SysFreeString(text);
+    return result;
+}
+
+void writeUtf8(const std::wstring& line)
+{
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()), nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()), &utf8[0], bytes, nullptr, nullptr);
+    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+}
+
+// Depth first below the object; true once the named descendant was printed.
+bool walkAccessible(IAccessible* object, const std::wstring& wanted)
+{
+    long count = 0;
+    if (object->get_accChildCount(&count) != S_OK || count <= 0)
+        return false;
+    std::vector<VARIANT> children(static_cast<size_t>(count));
+    long obtained = 0;
+    if (FAILED(AccessibleChildren(object, 0, count, children.data(), &obtained)))
+        return false;
+    bool found = false;
+    for (long i = 0; i < obtained; ++i) {
+        VARIANT& child = children[static_cast<size_t>(i)];
+        ComPtr<IAccessible> accessible;
+        if (!found && child.vt == VT_DISPATCH && child.pdispVal)
+            child.pdispVal->QueryInterface(kLxIidAccessible, reinterpret_cast<void**>(accessible.put()));
+        VariantClear(&child);
+        if (!accessible)
+            continue;
+        const std::wstring name = accessibleText(accessible.get(), &IAccessible::get_accName);
+        const std::wstring value = accessibleText(accessible.get(), &IAccessible::get_accValue);
+        if (wanted.empty()) {
+            writeUtf8(name + L"\t" + value + L"\n");
+        } else if (name == wanted) {
+            writeUtf8(value + L"\n");
+            found = true;
+            continue;
+        }
+        found = walkAccessible(accessible.get(), wanted);
+    }
+    return found;
+}
+
+int printAccessible(HWND window, const std::wstring& wanted)
+{
+    ScopedCoInitialize com;
+    ComPtr<IAccessible> client;
+    if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), kLxIidAccessible,
+                                          reinterpret_cast<void**>(client.put()))) ||
+        !client)
+        return 1;
+    const bool found = walkAccessible(client.get(), wanted);
+    return found || wanted.empty() ? 0 : 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -116,6 +192,10 @@ int wmain(int argc, wchar_t** argv)
         return argc == 3 ? setClipboard(argv[2]) : 2;
     if (command == L"damagedcopy")
         return argc == 4 ? damagedCopy(argv[2], argv[3]) : 2;
+    if (command == L"accessible" && argc <= 3) {
+        HWND window = installerWindow();
+        return window ? printAccessible(window, argc == 3 ? argv[2] : L"") : 1;
+    }
     if (argc != 2)
         return 2;
     HWND window = installerWindow();

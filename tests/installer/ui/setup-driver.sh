@@ -11,6 +11,12 @@
 # grab NAME X Y W H [PX PY]...: screenshot build/setup-NAME.png, prints "px,py=r g b" lines.
 # click X Y: a left click at that screen point.
 # fail MESSAGE: prints it with the tail of the setup log and ends the script with 1.
+# skip REASON: prints it and ends the script with 77, which ctest counts as skipped.
+# accessible_value NAME: the accessible value (an edit's text) of the installer window's item of
+#     that accessible name, read through its IAccessible tree; empty when there is none.
+# accessible_text PREFIX: the first accessible value in the installer window that begins with
+#     PREFIX (a label's text); empty when there is none.
+# wait_accessible NAME EXPECTED [SECONDS]: true once that item's value is EXPECTED.
 set -u
 driver_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
 title='^Zorvi8 安装$'
@@ -119,4 +125,26 @@ pixel() {
 
 setup_log_has() {
   iconv -f UTF-16LE -t UTF-8 "$log" 2>/dev/null | grep -qF "$1"
+}
+
+skip() {
+  echo "SKIP: $*"
+  exit 77
+}
+
+accessible_value() {
+  wine "$probe_exe" accessible "$1" 2>/dev/null | tr -d '\r'
+}
+
+accessible_text() {
+  wine "$probe_exe" accessible 2>/dev/null | tr -d '\r' | awk -F'\t' -v p="$1" 'index($2, p) == 1 { print $2; exit }'
+}
+
+wait_accessible() {
+  local seconds=${3:-10}
+  for _ in $(seq $((seconds * 4))); do
+    [ "$(accessible_value "$1")" = "$2" ] && return 0
+    sleep 0.25
+  done
+  return 1
 }

@@ -10,7 +10,12 @@
 #   second        a second installer while the first shows its wizard: OK and close end it with 0
 #   minimised     the finish page reached while minimised keeps its height until restored
 #   leave-first   close button and Alt+F4 on the first page ask; Cancel and the box's close stay
-#   bad-folder    install into a folder on a drive that does not exist: prompt, nothing installed
+#   bad-folder    a folder on a drive that does not exist: 0.00G free; the path edit takes a display
+#                 width of 120 (Latin 1, Chinese 2) and refuses more; install: prompt, nothing installed
+#   browse        Wine's folder picker: a drive root gives C:\zorvi, a folder C:\Games\zorvi, a folder
+#                 too long for the edit and Cancel change nothing; the files land in the folder chosen
+#   small-drive   a 1 MB drive (tmpfs; skipped where mount is not allowed): the free-space figure
+#                 follows the drive, the required one stays; install: prompt type 1, nothing extracted
 #   client-continue, client-cancel
 #                 a client running from the install folder: Continue closes it and installs,
 #                 Cancel stops and ends with exit code 0
@@ -49,6 +54,15 @@ darkest() {
 # First-page places (content coordinates): the agreement's box, the licence link, the toggle, the
 # licence view's OK button and the path edit's right end.
 agree_x=45 agree_y=288 link_x=236 link_y=289 toggle_x=476 toggle_y=291 ok_x=269 ok_y=283 edit_x=360 edit_y=369
+browse_x=413 browse_y=369
+# Opens or closes the custom area with its toggle; leaves wid/X/Y on the window of the new height.
+custom_area() {
+  local height=342
+  [ "$1" = open ] && height=453
+  click $((X + m + toggle_x)) $((Y + m + toggle_y))
+  wid=$(find_window 538 $height 5) || fail "the toggle did not $1 the custom area ($height high)"
+  window_at "$wid"; xdotool mousemove $((X + 5)) $((Y + 5)); sleep 0.5
+}
 # The md5 of a screen rectangle as a shot shows it.
 region_md5() {
   grab "$1" "$2" "$3" "$4" "$5" >/dev/null
@@ -357,9 +371,7 @@ first-page)
 custom-folder)
   setup_start; setup_pid=$last_pid
   wizard
-  click $((X + m + toggle_x)) $((Y + m + toggle_y))
-  wid=$(find_window 538 453 5) || fail "the toggle did not open the window to 453"
-  window_at "$wid"
+  custom_area open
   click $((X + m + edit_x)) $((Y + m + edit_y))
   xdotool key ctrl+a BackSpace
   xdotool type --delay 60 'C:\Games\Zorvi'
@@ -368,9 +380,7 @@ custom-folder)
   sleep 0.5
   xdotool mousemove $((X + 5)) $((Y + 5)); sleep 0.3
   grab custom-typed $X $Y 538 453 >/dev/null
-  click $((X + m + toggle_x)) $((Y + m + toggle_y))
-  wid=$(find_window 538 342 5) || fail "the toggle did not close the window"
-  window_at "$wid"; sleep 0.5
+  custom_area close
   click $((X + m + 270)) $((Y + m + 148))
   wid=$(find_window 538 453 60) || fail "the finish page did not come"
   window_at "$wid"; sleep 0.5
@@ -388,13 +398,30 @@ bad-folder)
   setup_start; setup_pid=$last_pid
   wizard
   # The custom area shows the folder and 0.00G free on the missing drive.
-  click $((X + m + toggle_x)) $((Y + m + toggle_y))
-  wid=$(find_window 538 453 5) || fail "the toggle did not open the window to 453"
-  window_at "$wid"; xdotool mousemove $((X + 5)) $((Y + 5)); sleep 0.5
+  custom_area open
   grab bad-folder-custom $X $Y 538 453 >/dev/null
-  click $((X + m + toggle_x)) $((Y + m + toggle_y))
-  wid=$(find_window 538 342 5) || fail "the toggle did not close the window"
-  window_at "$wid"; sleep 0.5
+  [ "$(accessible_value setupPathEdit)" = 'Q:\Games\Zorvi' ] || fail "the path edit does not show the folder"
+  free=$(accessible_text "可用空间：")
+  [ "$free" = "可用空间：0.00G" ] || fail "free space on the missing drive: '$free'"
+  # The edit takes a display width of 120: a Latin character counts 1, a Chinese one 2. Each step
+  # ends in a state that a wrongly accepted character would never reach.
+  s118='Q:\'$(printf 'a%.0s' $(seq 115))
+  click $((X + m + edit_x)) $((Y + m + edit_y))
+  xdotool key ctrl+a BackSpace
+  xdotool type --delay 30 "${s118}a"
+  wait_accessible setupPathEdit "${s118}a" 20 || fail "119 Latin characters were not all taken: $(accessible_value setupPathEdit)"
+  wine "$probe_exe" clipboard 4e2d || fail "no clipboard"  # one CJK character
+  xdotool key ctrl+v; xdotool type b
+  wait_accessible setupPathEdit "${s118}ab" || fail "width 121 taken, or 120 refused: $(accessible_value setupPathEdit)"
+  xdotool type c; xdotool key BackSpace
+  wait_accessible setupPathEdit "${s118}a" || fail "a Latin character past 120 was taken: $(accessible_value setupPathEdit)"
+  xdotool key BackSpace ctrl+v
+  wait_accessible setupPathEdit "${s118}中" || fail "a CJK character to exactly 120 was refused: $(accessible_value setupPathEdit)"
+  xdotool type d; xdotool key BackSpace
+  wait_accessible setupPathEdit "$s118" || fail "a Latin character past 120 was taken: $(accessible_value setupPathEdit)"
+  xdotool key ctrl+v; xdotool mousemove $((X + 5)) $((Y + 5)); sleep 0.5
+  grab bad-folder-width $X $Y 538 453 >/dev/null
+  custom_area close
   click $((X + m + 270)) $((Y + m + 148))
   wait_prompt bad-folder-prompt "type is 0"
   setup_log_has "ZorviMainWindow::_showPrompt, current page is 0, type is 0" || fail "no prompt type 0"
@@ -404,6 +431,108 @@ bad-folder)
   no_prompt bad-folder-after || fail "the prompt stayed"
   find_window 538 342 1 >/dev/null || fail "the first page went"
   setup_log_has "aync decompress" && fail "the extraction started"
+  click $((X + m + 507)) $((Y + m + 15))
+  sleep 1.5
+  prompt_ok
+  setup_wait_exit "$setup_pid"
+  ;;
+browse)
+  mkdir -p "$prefix/drive_c/Games/$(printf 'l%.0s' $(seq 110))"  # C:\Games\ll...l\zorvi: 125 wide
+  setup_start; setup_pid=$last_pid
+  wizard
+  custom_area open
+  # Wine's picker (a tree view, no edit) opens with the desktop selected: "m" selects My Computer,
+  # Right opens it and then moves to its first drive, C:; "g" selects the first folder below C:
+  # whose name begins with g.
+  pick() {
+    local shot=$1 leave=$2 key picker=
+    shift 2
+    click $((X + m + browse_x)) $((Y + m + browse_y))
+    for _ in $(seq 100); do picker=$(xdotool search --onlyvisible --name '^Browse for Folder$') && break; sleep 0.1; done
+    [ -n "$picker" ] || fail "the browse button opened no folder picker"
+    sleep 0.5
+    # Type-ahead would join letters typed in quick succession into one search.
+    for key in "$@"; do xdotool key "$key"; sleep 0.6; done
+    eval "$(xdotool getwindowgeometry --shell "$picker" | sed 's/^/P/')"
+    grab "browse-$shot" "$PX" "$PY" "$PWIDTH" "$PHEIGHT" >/dev/null
+    xdotool key "$leave"
+    for _ in $(seq 50); do xdotool search --onlyvisible --name '^Browse for Folder$' >/dev/null || break; sleep 0.1; done
+    xdotool search --onlyvisible --name '^Browse for Folder$' >/dev/null && fail "the folder picker stayed"
+    window_at "$wid"
+  }
+  pick root Return m Right Right
+  wait_accessible setupPathEdit 'C:\zorvi' || fail "the drive root gave '$(accessible_value setupPathEdit)'"
+  pick too-long Return m Right Right Right g Right Right
+  for _ in $(seq 20); do setup_log_has "longer than the path edit takes" && break; sleep 0.25; done
+  setup_log_has "longer than the path edit takes" || fail "no log line for the folder too long for the edit"
+  [ "$(accessible_value setupPathEdit)" = 'C:\zorvi' ] || fail "a folder too long changed the path to '$(accessible_value setupPathEdit)'"
+  pick folder Return m Right Right Right g
+  wait_accessible setupPathEdit 'C:\Games\zorvi' || fail "C:\Games gave '$(accessible_value setupPathEdit)'"
+  pick cancel Escape m Right Right
+  sleep 0.5
+  [ "$(accessible_value setupPathEdit)" = 'C:\Games\zorvi' ] || fail "Cancel changed the path to '$(accessible_value setupPathEdit)'"
+  grab browse-chosen $X $Y 538 453 >/dev/null
+  custom_area close
+  click $((X + m + 270)) $((Y + m + 148))
+  wid=$(find_window 538 453 60) || fail "the finish page did not come"
+  window_at "$wid"; sleep 0.5
+  finish_with_unticked runZorvi pelio autoRun favor
+  [ -f "$prefix/drive_c/Games/zorvi/Zorvi.exe" ] || fail "the files are not in the folder chosen: $(ls "$prefix/drive_c/Games" 2>&1)"
+  [ -e "$install_dir/Zorvi.exe" ] && fail "the default folder was installed too"
+  ;;
+small-drive)
+  # R: is a 1 MB tmpfs below build/, never left mounted: unmounted on every way out.
+  drive_dir="$driver_root/build/ui-tests/small-drive-r"
+  small_drive_cleanup() {
+    driver_cleanup
+    if mountpoint -q "$drive_dir"; then umount "$drive_dir" || umount -l "$drive_dir"; fi
+    rmdir "$drive_dir" 2>/dev/null
+  }
+  trap small_drive_cleanup EXIT
+  trap 'exit 1' INT TERM HUP
+  mountpoint -q "$drive_dir" 2>/dev/null && umount "$drive_dir"  # left by a run that was killed
+  mkdir -p "$drive_dir"
+  mounted=$(mount -t tmpfs -o size=1m zorvi-small-drive "$drive_dir" 2>&1) ||
+    skip "a 1 MB tmpfs cannot be mounted here for the small drive (needs root and mount rights): $mounted"
+  ln -s "$drive_dir" "$prefix/dosdevices/r:"
+  setup_start; setup_pid=$last_pid
+  wizard
+  custom_area open
+  required=$(accessible_text "所需空间：")
+  free_c=$(accessible_text "可用空间：")
+  case "$required" in 所需空间：*M) ;; *) fail "required space: '$required'" ;; esac
+  [ "$required" != "所需空间：0M" ] || fail "the required space is 0"
+  click $((X + m + edit_x)) $((Y + m + edit_y))
+  xdotool key ctrl+a BackSpace
+  xdotool type --delay 60 'R:\zorvi'
+  wait_accessible setupPathEdit 'R:\zorvi' || fail "the path edit shows '$(accessible_value setupPathEdit)'"
+  free_r=$(accessible_text "可用空间：")
+  echo "C: $required $free_c; R: $(accessible_text "所需空间：") $free_r"
+  [ "$free_r" = "可用空间：0.00G" ] || fail "free space on the 1 MB drive: '$free_r'"
+  [ "$free_c" != "$free_r" ] || fail "the free-space figure did not change with the drive"
+  [ "$(accessible_text "所需空间：")" = "$required" ] || fail "the required space changed with the drive"
+  grab small-drive-custom $X $Y 538 453 >/dev/null
+  custom_area close
+  # Install, twice: the prompt's OK and then its close button leave the first page as it was.
+  for leave in ok close; do
+    click $((X + m + 270)) $((Y + m + 148))
+    expected=1; [ $leave = close ] && expected=2
+    for _ in $(seq 50); do
+      [ "$(iconv -f UTF-16LE -t UTF-8 "$log" | grep -cF "_showPrompt, current page is 0, type is 1")" -ge $expected ] && break
+      sleep 0.2
+    done
+    wait_prompt "small-drive-prompt-$leave" "ZorviMainWindow::_showPrompt, current page is 0, type is 1"
+    [ "$(iconv -f UTF-16LE -t UTF-8 "$log" | grep -cF "ZorviMainWindow::_showPrompt, current page is 0, type is 1")" = $expected ] ||
+      fail "install did not show prompt type 1 (time $expected)"
+    no_prompt "small-drive-prompt-$leave" && fail "no prompt over the wizard"
+    if [ $leave = ok ]; then prompt_cancel; else prompt_close; fi  # its only button, "OK", stands in Cancel's place
+    for _ in $(seq 20); do no_prompt "small-drive-after-$leave" && break; sleep 0.25; done
+    no_prompt "small-drive-after-$leave" || fail "the prompt stayed after $leave"
+    find_window 538 342 1 >/dev/null || fail "the first page went"
+  done
+  setup_log_has "type is 0" && fail "the small drive was taken for a missing one"
+  setup_log_has "aync decompress" && fail "the extraction started"
+  [ -z "$(ls -A "$drive_dir")" ] || fail "something was written to the small drive: $(ls -A "$drive_dir")"
   click $((X + m + 507)) $((Y + m + 15))
   sleep 1.5
   prompt_ok
