@@ -176,7 +176,10 @@ bool isValidSetupPath(const std::wstring& path)
 
 double getFreeSpaceMB(const std::wstring& path)
 {
-    const std::wstring root = path.substr(0, 3);
+    // Blanks before the drive letter are dropped, as the validity check and the install do: the
+    // drive is the one the files would go to.
+    const std::wstring absolute = driveAbsolute(path);
+    const std::wstring root = (absolute.empty() ? path : absolute).substr(0, 3);
     ULARGE_INTEGER available, total, free;
     if (root.empty() || !GetDiskFreeSpaceExW(root.c_str(), &available, &total, &free))
         return 0.0;

@@ -41,7 +41,8 @@ std::wstring setupFolderOf(const std::wstring& path);
 std::wstring setupPathProblem(const std::wstring& path);
 // setupPathProblem(path) is empty.
 bool isValidSetupPath(const std::wstring& path);
-// Free megabytes available to the caller on the drive of the path's first 3 characters; 0 on failure.
+// Free megabytes available to the caller on the drive of the path's first 3 characters (after any
+// blanks before the drive letter); 0 on failure.
 double getFreeSpaceMB(const std::wstring& path);
 
 // Calls visit(folder + "\" + name, entry) for each entry of folder but "." and "..", in listing

@@ -143,6 +143,8 @@ TEST(Paths, SetupFolderIsCanonicalAsTable)
 TEST(Paths, FreeSpaceOfExistingAndMissingDrives)
 {
     EXPECT_GT(getFreeSpaceMB(L"C:\\Program Files\\tenvale"), 0.0);
+    // Blanks before the drive letter (a pasted path) name the same drive, as they do for the install.
+    EXPECT_GT(getFreeSpaceMB(L"  C:\\Program Files\\tenvale"), 0.0);
     EXPECT_EQ(getFreeSpaceMB(test::missingDrive() + L"zorvi"), 0.0);
     EXPECT_EQ(getFreeSpaceMB(L""), 0.0);
 }
