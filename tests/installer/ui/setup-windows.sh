@@ -441,9 +441,10 @@ browse)
   setup_start; setup_pid=$last_pid
   wizard
   custom_area open
-  # Wine's picker (a tree view, no edit) opens with the desktop selected: "m" selects My Computer,
-  # Right opens it and then moves to its first drive, C:; "g" selects the first folder below C:
-  # whose name begins with g.
+  # Wine's picker (a tree view, no edit; its texts in English, as the test environment's locale
+  # gives them) opens with the desktop selected: "m" selects My Computer, Right opens it and then
+  # moves to its first drive, C:; "g" selects the first folder below C: whose name begins with g.
+  # pick SHOT LEAVE KEYS...: opens the picker, presses the keys, screenshots it, leaves with LEAVE.
   pick() {
     local shot=$1 leave=$2 key picker=
     shift 2
