@@ -150,10 +150,10 @@ bool walkAccessible(IAccessible* object, const std::wstring& wanted)
     for (long i = 0; i < obtained; ++i) {
         VARIANT& child = children[static_cast<size_t>(i)];
         ComPtr<IAccessible> accessible;
-        if (!found && child.vt == VT_DISPATCH && child.pdispVal)
+        if (child.vt == VT_DISPATCH && child.pdispVal)
             child.pdispVal->QueryInterface(kLxIidAccessible, reinterpret_cast<void**>(accessible.put()));
-        VariantClear(&child);
-        if (!accessible)
+        VariantClear(&child);  // every child's, also after the named one was found
+        if (found || !accessible)
             continue;
         const std::wstring name = accessibleText(accessible.get(), &IAccessible::get_accName);
         const std::wstring value = accessibleText(accessible.get(), &IAccessible::get_accValue);
