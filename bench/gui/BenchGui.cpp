@@ -306,6 +306,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
             median(drawButton));
     wprintf(L"UpdateLayeredWindow alone, same size: median %.3f ms; with a 100 x 32 dirty part: %.3f ms\n",
             median(presentOnly), median(presentPart));
+    // What presenting costs is the platform's: a small dirty part costs about as much as the whole
+    // window wherever the bare figures above say so. The drawing is ours.
+    wprintf(L"button drawing ratio=%.3f (button area / whole scene, drawing alone)\n",
+            median(drawFull) > 0 ? median(drawButton) / median(drawFull) : 0.0);
     for (const Kind& kind : kinds)
         wprintf(L"  drawing the %ls alone (%d): %.3f ms\n", kind.name, static_cast<int>(kind.items.size()),
                 median(kind.times));

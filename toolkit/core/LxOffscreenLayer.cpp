@@ -1,5 +1,7 @@
 #include "LxOffscreenLayer.h"
 
+#include <new>
+
 #include "SetupLog.h"
 
 using namespace Gdiplus;
@@ -15,9 +17,16 @@ LxOffscreenLayer::LxOffscreenLayer(int width, int height)
 {
     if (width <= 0 || height <= 0)
         return;
-    GpBitmap* bitmap = nullptr;
-    if (LxGdip::GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppPARGB, nullptr, &bitmap) != Ok)
+    // The rows are the layer's own, so that a painter may write them directly as well.
+    m_bits.reset(new (std::nothrow) unsigned[static_cast<std::size_t>(width) * height]);
+    if (!m_bits)
         return;
+    GpBitmap* bitmap = nullptr;
+    if (LxGdip::GdipCreateBitmapFromScan0(width, height, width * 4, PixelFormat32bppPARGB,
+                                          reinterpret_cast<BYTE*>(m_bits.get()), &bitmap) != Ok) {
+        m_bits.reset();
+        return;
+    }
     m_bitmap.reset(bitmap);
     if (LxGdip::GdipGetImageGraphicsContext(bitmap, m_graphics.put()) != Ok) {
         m_graphics.reset();
@@ -27,6 +36,13 @@ LxOffscreenLayer::LxOffscreenLayer(int width, int height)
     LxGdip::GdipGraphicsClear(m_graphics.get(), 0);
     m_width = width;
     m_height = height;
+}
+
+LxPixelBuffer LxOffscreenLayer::pixels() const
+{
+    if (!isValid())
+        return {};
+    return {reinterpret_cast<unsigned char*>(m_bits.get()), static_cast<std::ptrdiff_t>(m_width) * 4, m_width, m_height};
 }
 
 LxColor LxOffscreenLayer::pixel(int x, int y) const

@@ -3,9 +3,12 @@
 // (toolkit rendering settings, cleared to transparent) and an opacity used when the layer is drawn
 // onto another painter. A layer whose bitmap could not be made is invalid and draws nothing.
 
+#include <memory>
+
 #include "LxContainers.h"
 #include "LxGdiplus.h"
 #include "LxGeometry.h"
+#include "LxPixelBuffer.h"
 
 class LxOffscreenLayer {
 public:
@@ -21,6 +24,8 @@ public:
 
     Gdiplus::GpBitmap* bitmap() const { return static_cast<Gdiplus::GpBitmap*>(m_bitmap.get()); }
     Gdiplus::GpGraphics* graphics() const { return m_graphics.get(); }
+    // The layer's own pixel rows, which its bitmap draws on (top row first).
+    LxPixelBuffer pixels() const;
 
     // The pixel at (x, y) as straight (not premultiplied) RGBA; transparent black outside.
     LxColor pixel(int x, int y) const;
@@ -28,6 +33,7 @@ public:
     bool savePng(const LxString& path) const;
 
 private:
+    std::unique_ptr<unsigned[]> m_bits;
     LxGpImage m_bitmap;
     LxGpGraphics m_graphics;
     int m_width = 0;

@@ -1,5 +1,6 @@
 #include "LxPainter.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "LxOffscreenLayer.h"
@@ -37,7 +38,7 @@ LxGpImageAttributes alphaMatrix(double alpha)
 
 }  // namespace
 
-LxPainter::LxPainter(LxOffscreenLayer& layer) : m_graphics(layer.graphics()) {}
+LxPainter::LxPainter(LxOffscreenLayer& layer) : m_graphics(layer.graphics()), m_pixels(layer.pixels()) {}
 
 LxPainter::LxPainter(HDC dc)
 {
@@ -64,8 +65,132 @@ LxGpImageAttributes LxPainter::alphaAttributes(double alpha)
     return alpha >= 1.0 ? LxGpImageAttributes() : alphaMatrix(alpha);
 }
 
+namespace {
+
+bool whole(double value)
+{
+    return std::fabs(value - std::round(value)) < 1e-6;
+}
+
+}  // namespace
+
+bool LxPainter::directArea(const LxRectF& world, LxRect* device, LxRect* visible) const
+{
+    if (!m_graphics || m_pixels.isNull())
+        return false;
+    LxGpMatrix matrix;
+    REAL e[6] = {1, 0, 0, 1, 0, 0};
+    if (LxGdip::GdipCreateMatrix(matrix.put()) != Ok || LxGdip::GdipGetWorldTransform(m_graphics, matrix.get()) != Ok
+        || LxGdip::GdipGetMatrixElements(matrix.get(), e) != Ok)
+        return false;
+    if (e[0] != 1.0f || e[1] != 0.0f || e[2] != 0.0f || e[3] != 1.0f)
+        return false;
+    const double x = world.x + e[4], y = world.y + e[5];
+    if (!whole(x) || !whole(y) || !whole(world.width) || !whole(world.height))
+        return false;
+    *device = LxRect::fromSize(int(std::round(x)), int(std::round(y)), int(std::round(world.width)),
+                               int(std::round(world.height)));
+    // The clip must be one rectangle of whole pixels (or none).
+    LxGpRegion clip;
+    BOOL infinite = FALSE;
+    if (LxGdip::GdipCreateRegion(clip.put()) != Ok || LxGdip::GdipGetClip(m_graphics, clip.get()) != Ok
+        || LxGdip::GdipIsInfiniteRegion(clip.get(), m_graphics, &infinite) != Ok)
+        return false;
+    LxRect area = LxRect::fromSize(0, 0, m_pixels.width, m_pixels.height);
+    if (!infinite) {
+        LxGpMatrix identity;
+        UINT scans = 0;
+        if (LxGdip::GdipCreateMatrix(identity.put()) != Ok
+            || LxGdip::GdipGetRegionScansCount(clip.get(), &scans, identity.get()) != Ok || scans > 1)
+            return false;
+        RectF bounds;
+        if (scans == 1) {
+            if (LxGdip::GdipGetRegionBounds(clip.get(), m_graphics, &bounds) != Ok)
+                return false;
+            const double left = bounds.X + e[4], top = bounds.Y + e[5];
+            if (!whole(left) || !whole(top) || !whole(bounds.Width) || !whole(bounds.Height))
+                return false;
+            area = area.intersected(LxRect::fromSize(int(std::round(left)), int(std::round(top)),
+                                                     int(std::round(bounds.Width)), int(std::round(bounds.Height))));
+        } else {
+            area = LxRect();
+        }
+    }
+    *visible = device->intersected(area);
+    return true;
+}
+
+bool LxPainter::fillDirect(const LxRectF& rect, const LxColor& requested)
+{
+    const LxColor color = withOpacity(requested);
+    LxRect device, visible;
+    if (color.a != 255 || !directArea(rect, &device, &visible))
+        return false;
+    const unsigned argb = color.argb();
+    LxGdip::GdipFlush(m_graphics, FlushIntentionSync);
+    for (int y = visible.top; !visible.isEmpty() && y <= visible.bottom; ++y) {
+        unsigned* row = m_pixels.row(y);
+        std::fill(row + visible.left, row + visible.right + 1, argb);
+    }
+    ++m_directWrites;
+    return true;
+}
+
+bool LxPainter::drawLayerDirect(const LxOffscreenLayer& layer, int x, int y, double opacity)
+{
+    const LxPixelBuffer source = layer.pixels();
+    LxRect device, visible;
+    if (source.isNull() || source.top == m_pixels.top
+        || !directArea(LxRectF{double(x), double(y), double(source.width), double(source.height)}, &device, &visible))
+        return false;
+    if (visible.isEmpty()) {
+        ++m_directWrites;
+        return true;
+    }
+    LxGdip::GdipFlush(layer.graphics(), FlushIntentionSync);
+    LxGdip::GdipFlush(m_graphics, FlushIntentionSync);
+    // Source over destination, both premultiplied: d = s + d * (255 - sa) / 255, the source
+    // first scaled by the opacity.
+    const unsigned scale = static_cast<unsigned>(lxRound(opacity * 256.0));
+    const auto over = [](unsigned d, unsigned s) -> unsigned {
+        const unsigned sa = s >> 24;
+        if (sa == 255)
+            return s;
+        if (sa == 0 && s == 0)
+            return d;
+        const unsigned keep = 255 - sa;
+        unsigned result = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const unsigned dc = (d >> shift) & 0xff;
+            unsigned value = ((s >> shift) & 0xff) + (dc * keep + 127) / 255;
+            result |= (value > 255 ? 255 : value) << shift;
+        }
+        return result;
+    };
+    const auto scaled = [scale](unsigned s) -> unsigned {
+        unsigned result = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+            result |= ((((s >> shift) & 0xff) * scale + 128) >> 8) << shift;
+        return result;
+    };
+    for (int row = visible.top; row <= visible.bottom; ++row) {
+        const unsigned* from = source.row(row - device.top) + (visible.left - device.left);
+        unsigned* to = m_pixels.row(row) + visible.left;
+        if (scale >= 256)
+            for (int i = 0; i < visible.width(); ++i)
+                to[i] = over(to[i], from[i]);
+        else
+            for (int i = 0; i < visible.width(); ++i)
+                to[i] = over(to[i], scaled(from[i]));
+    }
+    ++m_directWrites;
+    return true;
+}
+
 void LxPainter::fillRect(const LxRectF& requested, const LxColor& color)
 {
+    if (fillDirect(requested, color))
+        return;
     // Only the part that can show is filled: the same pixels, less work for a small clip.
     LxRectF rect = requested;
     RectF visible;
@@ -241,7 +366,7 @@ void LxPainter::drawText(const LxRectF& rect, const LxString& text, const LxFont
 
 void LxPainter::drawLayer(const LxOffscreenLayer& layer)
 {
-    if (!m_graphics || !layer.isValid())
+    if (!m_graphics || !layer.isValid() || drawLayerDirect(layer, 0, 0, layer.opacity() * m_opacity))
         return;
     LxGpImageAttributes attributes = alphaMatrix(layer.opacity() * m_opacity);
     if (!attributes)
@@ -253,7 +378,7 @@ void LxPainter::drawLayer(const LxOffscreenLayer& layer)
 
 void LxPainter::drawLayer(const LxOffscreenLayer& layer, int x, int y)
 {
-    if (!m_graphics || !layer.isValid())
+    if (!m_graphics || !layer.isValid() || drawLayerDirect(layer, x, y, layer.opacity() * m_opacity))
         return;
     LxRectF to{double(x), double(y), double(layer.width()), double(layer.height())};
     LxRectF from{0, 0, double(layer.width()), double(layer.height())};

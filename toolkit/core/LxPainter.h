@@ -11,6 +11,7 @@
 #include "LxGdiplus.h"
 #include "LxGeometry.h"
 #include "LxImage.h"
+#include "LxPixelBuffer.h"
 
 class LxOffscreenLayer;
 class LxRegion;
@@ -38,6 +39,8 @@ public:
     // Paints through a graphics object owned elsewhere (a window's back buffer); it must outlive
     // the painter.
     explicit LxPainter(Gdiplus::GpGraphics* graphics) : m_graphics(graphics) {}
+    // The same, with the pixels that graphics object draws on (see LxPixelBuffer).
+    LxPainter(Gdiplus::GpGraphics* graphics, const LxPixelBuffer& pixels) : m_graphics(graphics), m_pixels(pixels) {}
     virtual ~LxPainter();
     LxPainter(const LxPainter&) = delete;
     LxPainter& operator=(const LxPainter&) = delete;
@@ -75,6 +78,8 @@ public:
     void setOpacity(double opacity) { m_opacity = opacity < 0.0 ? 0.0 : opacity > 1.0 ? 1.0 : opacity; }
 
     Gdiplus::GpGraphics* graphics() const { return m_graphics; }
+    // How many fills and layers this painter wrote into its pixels itself, bypassing GDI+.
+    int directWrites() const { return m_directWrites; }
 
 protected:
     LxColor withOpacity(const LxColor& color) const;
@@ -85,8 +90,17 @@ protected:
     static LxGpImageAttributes alphaAttributes(double alpha);
 
 private:
+    // The device rectangle that a world rectangle covers and the part of it that the clip leaves,
+    // when both are whole pixels, the transform only translates and the clip is one rectangle:
+    // then the pixels can be written directly. False otherwise (GDI+ draws).
+    bool directArea(const LxRectF& world, LxRect* device, LxRect* visible) const;
+    bool fillDirect(const LxRectF& rect, const LxColor& color);
+    bool drawLayerDirect(const LxOffscreenLayer& layer, int x, int y, double opacity);
+
     LxGpGraphics m_owned;
     Gdiplus::GpGraphics* m_graphics = nullptr;
+    LxPixelBuffer m_pixels;
+    int m_directWrites = 0;
     LxList<unsigned> m_states;
     Gdiplus::GpStatus m_status = Gdiplus::Ok;
     double m_opacity = 1.0;

@@ -117,6 +117,14 @@ void LxBackBuffer::clear(const LxRect& rect)
     }
 }
 
+LxPixelBuffer LxBackBuffer::pixels() const
+{
+    if (!m_bits)
+        return {};
+    const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(m_width) * 4;
+    return {m_bits + (m_height - 1) * stride, -stride, m_width, m_height};
+}
+
 void LxBackBuffer::clearAll()
 {
     clear(LxRect::fromSize(0, 0, m_width, m_height));
@@ -553,7 +561,7 @@ void LxWindowAdapter::paint(HDC dc, const RECT* updateRect)
     }
     GpGraphics* graphics = m_buffer.begin();
     if (graphics && m_view) {
-        LxPainter painter(graphics);
+        LxPainter painter(graphics, m_buffer.pixels());
         LxPaintEvent event;
         event.window = m_window;
         event.painter = &painter;

@@ -8,6 +8,7 @@
 
 #include "LxGdiplus.h"
 #include "LxGeometry.h"
+#include "LxPixelBuffer.h"
 #include "LxRttiObject.h"
 
 class LxGraphicsItem;
@@ -29,6 +30,8 @@ public:
     int height() const { return m_height; }
     HDC dc() const { return m_dc.get(); }
     bool hasPixels() const { return m_bits != nullptr; }
+    // The rows GDI+ draws on (top row first; the DIB's rows run bottom-up).
+    LxPixelBuffer pixels() const;
 
     // Selects the DIB into the memory DC and returns the graphics object on it (made with the
     // toolkit's rendering settings on first use after a DIB change); null without pixels.

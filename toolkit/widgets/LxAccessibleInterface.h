@@ -14,7 +14,7 @@
 
 class LxAccessibleObject;
 
-class LxAccessibleInterface : public IAccessible, public IOleWindow {
+class LxAccessibleInterface final : public IAccessible, public IOleWindow {
 public:
     // Takes ownership of the object; the result holds one reference. Null for null.
     static IAccessible* wrap(LxAccessibleObject* object);

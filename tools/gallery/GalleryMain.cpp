@@ -87,14 +87,6 @@ int show()
         frame->setEventHandler(new FrameButtonHandler(frame));
     }
 
-    // The frame window's check by hand and from outside; Escape on the gallery closes it too.
-    LxFrameWindow frame;
-    frame.setWindowTitle(L"lxgallery frame");
-    frame.setCenterOnShow(false);
-    frame.setWindowGeometry(0, 0, 300, 200);
-    new LxTitleBar(&frame);
-    const std::unique_ptr<LxFrameWindow> scrollPage(buildGalleryScrollPage());
-
     LxGraphicsView view(&scene);
     auto* handler = new LxDefaultViewEventHandler();
     view.setEventHandler(handler);
@@ -103,20 +95,7 @@ int show()
         static_cast<LxNcHitTestEvent*>(event)->result = HTCLIENT;
         event->accept();
     });
-    // Escape on the gallery or on the scroll page closes every window, and so ends the loop.
-    const auto closeOnEscape = [&frame, &scrollPage, &view](LxGraphicsView*, LxEvent* event) {
-        if (static_cast<LxKeyEvent*>(event)->virtualKey == VK_ESCAPE) {
-            frame.close();
-            scrollPage->close();
-            // The view made its window itself: it is an LxWindow.
-            if (LxViewWindow* window = view.window())
-                static_cast<LxWindow*>(window)->close();
-            event->accept();
-        }
-    };
-    handler->setFilter(LxKeyDownEvent::staticClassInfo(), closeOnEscape);
-    if (LxViewEventHandler* pageHandler = scrollPage->view() ? scrollPage->view()->eventHandler() : nullptr)
-        pageHandler->setFilter(LxKeyDownEvent::staticClassInfo(), closeOnEscape);
+    // The gallery shows first; the two other windows are built while it is already on screen.
     view.setSceneRect({0, 0, kGalleryWidth, kGalleryHeight});
     view.setViewportRect({0, 0, kGalleryWidth, kGalleryHeight});
     view.show(SW_SHOW, LxRect::fromSize(0, 0, kGalleryWidth, kGalleryHeight));
@@ -125,6 +104,28 @@ int show()
         return 1;
     window->setTitle(L"lxgallery");
     window->centerWindow();
+
+    // The frame window's check by hand and from outside; Escape on the gallery closes it too.
+    LxFrameWindow frame;
+    frame.setWindowTitle(L"lxgallery frame");
+    frame.setCenterOnShow(false);
+    frame.setWindowGeometry(0, 0, 300, 200);
+    new LxTitleBar(&frame);
+    const std::unique_ptr<LxFrameWindow> scrollPage(buildGalleryScrollPage());
+    // Escape on the gallery or on the scroll page closes every window, and so ends the loop.
+    const auto closeOnEscape = [&frame, &scrollPage, &view](LxGraphicsView*, LxEvent* event) {
+        if (static_cast<LxKeyEvent*>(event)->virtualKey == VK_ESCAPE) {
+            frame.close();
+            scrollPage->close();
+            // The view made its window itself: it is an LxWindow.
+            if (LxViewWindow* shown = view.window())
+                static_cast<LxWindow*>(shown)->close();
+            event->accept();
+        }
+    };
+    handler->setFilter(LxKeyDownEvent::staticClassInfo(), closeOnEscape);
+    if (LxViewEventHandler* pageHandler = scrollPage->view() ? scrollPage->view()->eventHandler() : nullptr)
+        pageHandler->setFilter(LxKeyDownEvent::staticClassInfo(), closeOnEscape);
     frame.showWindow(SW_SHOWNOACTIVATE);
     scrollPage->showWindow(SW_SHOWNOACTIVATE);
     SetForegroundWindow(window->hwnd());

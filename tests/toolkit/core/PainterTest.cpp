@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "DrawingFixture.h"
@@ -196,4 +200,95 @@ TEST_F(PainterTest, ClipRegionsAndTransformInverse)
     const LxTransform scale(2, 0, 0, 2, 10, 20);
     EXPECT_EQ(scale.inverted(&invertible).map(scale.map({3, 5})), (LxPointF{3, 5}));
     EXPECT_TRUE(invertible);
+}
+
+// Opaque fills and unscaled layers at whole pixels are written into the layer's rows directly;
+// everything else goes through GDI+. Each case draws the same into two layers, once with a painter
+// that may write directly and once through GDI+ alone: the pixels must agree.
+TEST_F(PainterTest, DirectWritesGiveGdiplusPixels)
+{
+    LxOffscreenLayer source(24, 18);
+    {
+        LxPainter painter(source.graphics());
+        painter.drawImage(0, 0, 24, 18, ninePatchImage());
+        painter.fillRect({4, 4, 8, 6}, {200, 40, 90, 120});
+    }
+    struct Case {
+        const char* name;
+        std::function<void(LxPainter&)> draw;
+        int directWrites;
+        int tolerance;
+    };
+    const LxColor kTeal{20, 160, 150, 255};
+    const std::vector<Case> cases = {
+        {"fill", [&](LxPainter& p) { p.fillRect({3, 4, 20, 10}, kTeal); }, 1, 0},
+        {"fill moved and clipped",
+         [&](LxPainter& p) {
+             p.setTransform(LxTransform::fromTranslate(7, -2));
+             p.setClipRect({0, 0, 12, 12}, 0);
+             p.fillRect({-5, 0, 40, 40}, kTeal);
+         },
+         1, 0},
+        {"fill beyond the layer", [&](LxPainter& p) { p.fillRect({30, 20, 100, 100}, kTeal); }, 1, 0},
+        {"fill at half pixels", [&](LxPainter& p) { p.fillRect({3.5, 4, 20, 10}, kTeal); }, 0, 0},
+        {"translucent fill", [&](LxPainter& p) { p.fillRect({3, 4, 20, 10}, {20, 160, 150, 100}); }, 0, 0},
+        {"fill with opacity",
+         [&](LxPainter& p) {
+             p.setOpacity(0.5);
+             p.fillRect({3, 4, 20, 10}, kTeal);
+         },
+         0, 0},
+        {"fill scaled",
+         [&](LxPainter& p) {
+             p.setTransform(LxTransform(2, 0, 0, 2, 1, 1));
+             p.fillRect({3, 4, 10, 5}, kTeal);
+         },
+         0, 0},
+        {"fill in two clip rectangles",
+         [&](LxPainter& p) {
+             p.setClipRect({0, 0, 10, 10}, 0);
+             p.setClipRect({20, 20, 10, 10}, 3);
+             p.fillRect({0, 0, 40, 40}, kTeal);
+         },
+         0, 0},
+        {"layer", [&](LxPainter& p) { p.drawLayer(source, 5, 7); }, 1, 2},
+        {"layer partly outside", [&](LxPainter& p) { p.drawLayer(source, 30, -6); }, 1, 2},
+        {"layer clipped and moved",
+         [&](LxPainter& p) {
+             p.setTransform(LxTransform::fromTranslate(-3, 4));
+             p.setClipRect({6, 0, 9, 9}, 0);
+             p.drawLayer(source, 2, 2);
+         },
+         1, 2},
+        {"layer with opacity",
+         [&](LxPainter& p) {
+             p.setOpacity(0.5);
+             p.drawLayer(source, 5, 7);
+         },
+         1, 3},
+    };
+    for (const Case& c : cases) {
+        LxOffscreenLayer direct(40, 30), plain(40, 30);
+        int writes = 0;
+        for (LxOffscreenLayer* layer : {&direct, &plain}) {
+            // Something to blend over: a translucent ground and an opaque bar.
+            LxPainter ground(layer->graphics());
+            ground.fillRect({0, 0, 40, 30}, {90, 90, 200, 140});
+            ground.fillRect({0, 10, 40, 5}, {250, 250, 250, 255});
+            auto painter = layer == &direct ? std::make_unique<LxPainter>(*layer)
+                                            : std::make_unique<LxPainter>(layer->graphics());
+            c.draw(*painter);
+            if (layer == &direct)
+                writes = painter->directWrites();
+        }
+        EXPECT_EQ(writes, c.directWrites) << c.name;
+        int worst = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const LxColor a = direct.pixel(x, y), b = plain.pixel(x, y);
+                for (int d : {a.r - b.r, a.g - b.g, a.b - b.b, a.a - b.a})
+                    worst = std::max(worst, std::abs(d));
+            }
+        EXPECT_LE(worst, c.tolerance) << c.name;
+    }
 }
