@@ -136,6 +136,52 @@ bool LxPainter::fillDirect(const LxRectF& rect, const LxColor& requested)
     return true;
 }
 
+namespace {
+
+// Source over destination, both premultiplied: d = s + d * (255 - sa) / 255.
+unsigned over(unsigned d, unsigned s)
+{
+    const unsigned sa = s >> 24;
+    if (sa == 255)
+        return s;
+    if (s == 0)
+        return d;
+    const unsigned keep = 255 - sa;
+    unsigned result = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const unsigned value = ((s >> shift) & 0xff) + (((d >> shift) & 0xff) * keep + 127) / 255;
+        result |= (value > 255 ? 255 : value) << shift;
+    }
+    return result;
+}
+
+// A premultiplied pixel scaled by scale / 256.
+unsigned scaled(unsigned s, unsigned scale)
+{
+    unsigned result = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        result |= ((((s >> shift) & 0xff) * scale + 128) >> 8) << shift;
+    return result;
+}
+
+// Blends the source pixels of the visible part of `device` (a rectangle of the destination);
+// source(row, column) gives the pixel for that place, counted from the device rectangle's corner.
+template <typename Source>
+void blendInto(const LxPixelBuffer& target, const LxRect& device, const LxRect& visible, double opacity,
+               const Source& source)
+{
+    const unsigned scale = static_cast<unsigned>(lxRound(opacity * 256.0));
+    for (int row = visible.top; row <= visible.bottom; ++row) {
+        unsigned* to = target.row(row);
+        for (int column = visible.left; column <= visible.right; ++column) {
+            const unsigned s = source(row - device.top, column - device.left);
+            to[column] = over(to[column], scale >= 256 ? s : scaled(s, scale));
+        }
+    }
+}
+
+}  // namespace
+
 bool LxPainter::drawLayerDirect(const LxOffscreenLayer& layer, int x, int y, double opacity)
 {
     const LxPixelBuffer source = layer.pixels();
@@ -143,48 +189,56 @@ bool LxPainter::drawLayerDirect(const LxOffscreenLayer& layer, int x, int y, dou
     if (source.isNull() || source.top == m_pixels.top
         || !directArea(LxRectF{double(x), double(y), double(source.width), double(source.height)}, &device, &visible))
         return false;
+    if (!visible.isEmpty()) {
+        LxGdip::GdipFlush(layer.graphics(), FlushIntentionSync);
+        LxGdip::GdipFlush(m_graphics, FlushIntentionSync);
+        blendInto(m_pixels, device, visible, opacity,
+                  [&source](int row, int column) { return source.row(row)[column]; });
+    }
+    ++m_directWrites;
+    return true;
+}
+
+bool LxPainter::drawImageDirect(const LxRect& target, const LxImage& image, const LxRect& part)
+{
+    LxRect device, visible;
+    const LxRectF world{double(target.left), double(target.top), double(target.width()), double(target.height())};
+    if (part.isEmpty() || part.left < 0 || part.top < 0 || part.right >= image.width() || part.bottom >= image.height()
+        || !directArea(world, &device, &visible))
+        return false;
     if (visible.isEmpty()) {
         ++m_directWrites;
         return true;
     }
-    LxGdip::GdipFlush(layer.graphics(), FlushIntentionSync);
-    LxGdip::GdipFlush(m_graphics, FlushIntentionSync);
-    // Source over destination, both premultiplied: d = s + d * (255 - sa) / 255, the source
-    // first scaled by the opacity.
-    const unsigned scale = static_cast<unsigned>(lxRound(opacity * 256.0));
-    const auto over = [](unsigned d, unsigned s) -> unsigned {
-        const unsigned sa = s >> 24;
-        if (sa == 255)
-            return s;
-        if (sa == 0 && s == 0)
-            return d;
-        const unsigned keep = 255 - sa;
-        unsigned result = 0;
-        for (int shift = 0; shift < 32; shift += 8) {
-            const unsigned dc = (d >> shift) & 0xff;
-            unsigned value = ((s >> shift) & 0xff) + (dc * keep + 127) / 255;
-            result |= (value > 255 ? 255 : value) << shift;
+    Rect rect(part.left, part.top, part.width(), part.height());
+    BitmapData data = {};
+    if (LxGdip::GdipBitmapLockBits(image.bitmap(), &rect, ImageLockModeRead, PixelFormat32bppPARGB, &data) != Ok)
+        return false;
+    const LxPixelBuffer source{static_cast<unsigned char*>(data.Scan0), data.Stride, int(data.Width), int(data.Height)};
+    // A part drawn larger or smaller than it is must be the same along the direction it is
+    // stretched in (as a nine-patch's edges and middle are): then every sampling gives the same
+    // pixels. Anything else is left to GDI+'s filtering.
+    const bool stretchX = device.width() != source.width, stretchY = device.height() != source.height;
+    bool uniform = true;
+    for (int row = 0; uniform && row < source.height; ++row)
+        for (int column = 1; uniform && column < source.width; ++column) {
+            if (stretchX && source.row(row)[column] != source.row(row)[0])
+                uniform = false;
         }
-        return result;
-    };
-    const auto scaled = [scale](unsigned s) -> unsigned {
-        unsigned result = 0;
-        for (int shift = 0; shift < 32; shift += 8)
-            result |= ((((s >> shift) & 0xff) * scale + 128) >> 8) << shift;
-        return result;
-    };
-    for (int row = visible.top; row <= visible.bottom; ++row) {
-        const unsigned* from = source.row(row - device.top) + (visible.left - device.left);
-        unsigned* to = m_pixels.row(row) + visible.left;
-        if (scale >= 256)
-            for (int i = 0; i < visible.width(); ++i)
-                to[i] = over(to[i], from[i]);
-        else
-            for (int i = 0; i < visible.width(); ++i)
-                to[i] = over(to[i], scaled(from[i]));
+    for (int row = 1; uniform && stretchY && row < source.height; ++row)
+        for (int column = 0; uniform && column < source.width; ++column) {
+            if (source.row(row)[column] != source.row(0)[column])
+                uniform = false;
+        }
+    if (uniform) {
+        LxGdip::GdipFlush(m_graphics, FlushIntentionSync);
+        blendInto(m_pixels, device, visible, m_opacity, [&](int row, int column) {
+            return source.row(stretchY ? 0 : row)[stretchX ? 0 : column];
+        });
+        ++m_directWrites;
     }
-    ++m_directWrites;
-    return true;
+    LxGdip::GdipBitmapUnlockBits(image.bitmap(), &data);
+    return uniform;
 }
 
 void LxPainter::fillRect(const LxRectF& requested, const LxColor& color)
@@ -255,7 +309,7 @@ void LxPainter::drawImage(double x, double y, double width, double height, const
 
 void LxPainter::drawImage(const LxRect& target, const LxImage& image, const LxRect& source)
 {
-    if (!m_graphics || image.isNull())
+    if (!m_graphics || image.isNull() || drawImageDirect(target, image, source))
         return;
     LxRectF to{double(target.left), double(target.top), double(target.width()), double(target.height())};
     LxRectF from{double(source.left), double(source.top), double(source.width()), double(source.height())};

@@ -96,6 +96,8 @@ private:
     bool directArea(const LxRectF& world, LxRect* device, LxRect* visible) const;
     bool fillDirect(const LxRectF& rect, const LxColor& color);
     bool drawLayerDirect(const LxOffscreenLayer& layer, int x, int y, double opacity);
+    // An image part at whole pixels, at its size or stretched along a direction it does not vary in.
+    bool drawImageDirect(const LxRect& target, const LxImage& image, const LxRect& part);
 
     LxGpGraphics m_owned;
     Gdiplus::GpGraphics* m_graphics = nullptr;

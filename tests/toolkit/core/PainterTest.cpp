@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "DrawingFixture.h"
@@ -207,10 +208,13 @@ TEST_F(PainterTest, ClipRegionsAndTransformInverse)
 // that may write directly and once through GDI+ alone: the pixels must agree.
 TEST_F(PainterTest, DirectWritesGiveGdiplusPixels)
 {
+    const LxImage image = ninePatchImage();
+    ASSERT_GE(image.width(), 13);
+    ASSERT_GE(image.height(), 11);
     LxOffscreenLayer source(24, 18);
     {
         LxPainter painter(source.graphics());
-        painter.drawImage(0, 0, 24, 18, ninePatchImage());
+        painter.drawImage(0, 0, 24, 18, image);
         painter.fillRect({4, 4, 8, 6}, {200, 40, 90, 120});
     }
     struct Case {
@@ -251,6 +255,10 @@ TEST_F(PainterTest, DirectWritesGiveGdiplusPixels)
              p.fillRect({0, 0, 40, 40}, kTeal);
          },
          0, 0},
+        {"image part at its size",
+         [&](LxPainter& p) { p.drawImage(LxRect::fromSize(5, 6, 12, 9), image, LxRect::fromSize(1, 2, 12, 9)); }, 1, 2},
+        {"image part stretched where it varies",
+         [&](LxPainter& p) { p.drawImage(LxRect::fromSize(5, 6, 30, 20), image, LxRect::fromSize(0, 0, 12, 9)); }, 0, 0},
         {"layer", [&](LxPainter& p) { p.drawLayer(source, 5, 7); }, 1, 2},
         {"layer partly outside", [&](LxPainter& p) { p.drawLayer(source, 30, -6); }, 1, 2},
         {"layer clipped and moved",
@@ -291,4 +299,29 @@ TEST_F(PainterTest, DirectWritesGiveGdiplusPixels)
             }
         EXPECT_LE(worst, c.tolerance) << c.name;
     }
+}
+
+// A button's middle is a narrow part of its image stretched wide: it must cover its whole target
+// in the image's colour, up to the edge pieces on both sides (no seam).
+TEST_F(PainterTest, StretchedPartKeepsItsColourToTheEdges)
+{
+    LxOffscreenLayer grey(39, 30);
+    LxPainter(grey).fillRect({0, 0, 39, 30}, {0x9a, 0xa6, 0xb0, 255});
+    wchar_t folder[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, folder);
+    const std::wstring path = std::wstring(folder) + L"stretched-grey.png";
+    ASSERT_TRUE(grey.savePng(path.c_str()));
+    const LxImage image = LxImage::fromFile(path.c_str());
+    DeleteFileW(path.c_str());
+    ASSERT_EQ(image.width(), 39);
+    LxOffscreenLayer layer(90, 30);
+    LxPainter painter(layer);
+    painter.drawImage(LxRect::fromSize(15, 0, 60, 30), image, LxRect::fromSize(15, 0, 9, 30));
+    EXPECT_EQ(painter.directWrites(), 1);
+    for (int x = 14; x <= 75; ++x)
+        for (int y : {0, 15, 29}) {
+            const bool inside = x >= 15 && x < 75;
+            ASSERT_TRUE(colorNear(layer.pixel(x, y), inside ? LxColor{0x9a, 0xa6, 0xb0, 255} : kNone, 0))
+                << x << "," << y;
+        }
 }
