@@ -4,8 +4,8 @@
 
 // The pixels under a painter, when the painter may write them itself: 32-bit premultiplied ARGB
 // rows, `top` the top row and `stride` the bytes from one row to the next (negative for bottom-up
-// rows). Opaque fills and unscaled layers at whole-pixel positions are written here directly,
-// which is several times faster than GDI+'s general path and gives the same pixels.
+// rows). Opaque fills, unscaled layers and image parts at whole-pixel positions are written here
+// directly, which is several times faster than GDI+'s general path and gives the same pixels.
 struct LxPixelBuffer {
     unsigned char* top = nullptr;
     std::ptrdiff_t stride = 0;
