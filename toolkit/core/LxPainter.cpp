@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "LxOffscreenLayer.h"
 #include "LxRegion.h"
@@ -74,8 +75,9 @@ bool whole(double value)
 
 }  // namespace
 
-bool LxPainter::directArea(const LxRectF& world, LxRect* device, LxRect* visible) const
+bool LxPainter::directArea(const LxRectF& world, LxRect* device, std::vector<LxRect>* parts) const
 {
+    parts->clear();
     if (!m_graphics || m_pixels.isNull())
         return false;
     LxGpMatrix matrix;
@@ -90,48 +92,54 @@ bool LxPainter::directArea(const LxRectF& world, LxRect* device, LxRect* visible
         return false;
     *device = LxRect::fromSize(int(std::round(x)), int(std::round(y)), int(std::round(world.width)),
                                int(std::round(world.height)));
-    // The clip must be one rectangle of whole pixels (or none).
+    const LxRect reach = device->intersected(LxRect::fromSize(0, 0, m_pixels.width, m_pixels.height));
+    // The clip, in device pixels: none, or rectangles of whole pixels (a rounded region is one
+    // rectangle per row at its corners).
     LxGpRegion clip;
     BOOL infinite = FALSE;
     if (LxGdip::GdipCreateRegion(clip.put()) != Ok || LxGdip::GdipGetClip(m_graphics, clip.get()) != Ok
         || LxGdip::GdipIsInfiniteRegion(clip.get(), m_graphics, &infinite) != Ok)
         return false;
-    LxRect area = LxRect::fromSize(0, 0, m_pixels.width, m_pixels.height);
-    if (!infinite) {
-        LxGpMatrix identity;
-        UINT scans = 0;
-        if (LxGdip::GdipCreateMatrix(identity.put()) != Ok
-            || LxGdip::GdipGetRegionScansCount(clip.get(), &scans, identity.get()) != Ok || scans > 1)
-            return false;
-        RectF bounds;
-        if (scans == 1) {
-            if (LxGdip::GdipGetRegionBounds(clip.get(), m_graphics, &bounds) != Ok)
-                return false;
-            const double left = bounds.X + e[4], top = bounds.Y + e[5];
-            if (!whole(left) || !whole(top) || !whole(bounds.Width) || !whole(bounds.Height))
-                return false;
-            area = area.intersected(LxRect::fromSize(int(std::round(left)), int(std::round(top)),
-                                                     int(std::round(bounds.Width)), int(std::round(bounds.Height))));
-        } else {
-            area = LxRect();
-        }
+    if (infinite) {
+        if (!reach.isEmpty())
+            parts->push_back(reach);
+        return true;
     }
-    *visible = device->intersected(area);
+    UINT count = 0;
+    if (LxGdip::GdipGetRegionScansCount(clip.get(), &count, matrix.get()) != Ok)
+        return false;
+    std::vector<RectF> scans(count);
+    INT filled = 0;
+    if (count > 0 && LxGdip::GdipGetRegionScans(clip.get(), scans.data(), &filled, matrix.get()) != Ok)
+        return false;
+    for (INT i = 0; i < filled && i < INT(count); ++i) {
+        const RectF& r = scans[i];
+        if (!whole(r.X) || !whole(r.Y) || !whole(r.Width) || !whole(r.Height)) {
+            parts->clear();
+            return false;
+        }
+        const LxRect part = reach.intersected(LxRect::fromSize(int(std::round(r.X)), int(std::round(r.Y)),
+                                                               int(std::round(r.Width)), int(std::round(r.Height))));
+        if (!part.isEmpty())
+            parts->push_back(part);
+    }
     return true;
 }
 
 bool LxPainter::fillDirect(const LxRectF& rect, const LxColor& requested)
 {
     const LxColor color = withOpacity(requested);
-    LxRect device, visible;
-    if (color.a != 255 || !directArea(rect, &device, &visible))
+    LxRect device;
+    std::vector<LxRect> parts;
+    if (color.a != 255 || !directArea(rect, &device, &parts))
         return false;
     const unsigned argb = color.argb();
     LxGdip::GdipFlush(m_graphics, FlushIntentionSync);
-    for (int y = visible.top; !visible.isEmpty() && y <= visible.bottom; ++y) {
-        unsigned* row = m_pixels.row(y);
-        std::fill(row + visible.left, row + visible.right + 1, argb);
-    }
+    for (const LxRect& part : parts)
+        for (int y = part.top; y <= part.bottom; ++y) {
+            unsigned* row = m_pixels.row(y);
+            std::fill(row + part.left, row + part.right + 1, argb);
+        }
     ++m_directWrites;
     return true;
 }
@@ -185,28 +193,30 @@ void blendInto(const LxPixelBuffer& target, const LxRect& device, const LxRect& 
 bool LxPainter::drawLayerDirect(const LxOffscreenLayer& layer, int x, int y, double opacity)
 {
     const LxPixelBuffer source = layer.pixels();
-    LxRect device, visible;
+    LxRect device;
+    std::vector<LxRect> parts;
     if (source.isNull() || source.top == m_pixels.top
-        || !directArea(LxRectF{double(x), double(y), double(source.width), double(source.height)}, &device, &visible))
+        || !directArea(LxRectF{double(x), double(y), double(source.width), double(source.height)}, &device, &parts))
         return false;
-    if (!visible.isEmpty()) {
+    if (!parts.empty()) {
         LxGdip::GdipFlush(layer.graphics(), FlushIntentionSync);
         LxGdip::GdipFlush(m_graphics, FlushIntentionSync);
-        blendInto(m_pixels, device, visible, opacity,
-                  [&source](int row, int column) { return source.row(row)[column]; });
     }
+    for (const LxRect& part : parts)
+        blendInto(m_pixels, device, part, opacity, [&source](int row, int column) { return source.row(row)[column]; });
     ++m_directWrites;
     return true;
 }
 
 bool LxPainter::drawImageDirect(const LxRect& target, const LxImage& image, const LxRect& part)
 {
-    LxRect device, visible;
+    LxRect device;
+    std::vector<LxRect> parts;
     const LxRectF world{double(target.left), double(target.top), double(target.width()), double(target.height())};
     if (part.isEmpty() || part.left < 0 || part.top < 0 || part.right >= image.width() || part.bottom >= image.height()
-        || !directArea(world, &device, &visible))
+        || !directArea(world, &device, &parts))
         return false;
-    if (visible.isEmpty()) {
+    if (parts.empty()) {
         ++m_directWrites;
         return true;
     }
@@ -220,21 +230,18 @@ bool LxPainter::drawImageDirect(const LxRect& target, const LxImage& image, cons
     // pixels. Anything else is left to GDI+'s filtering.
     const bool stretchX = device.width() != source.width, stretchY = device.height() != source.height;
     bool uniform = true;
-    for (int row = 0; uniform && row < source.height; ++row)
-        for (int column = 1; uniform && column < source.width; ++column) {
-            if (stretchX && source.row(row)[column] != source.row(row)[0])
-                uniform = false;
-        }
+    for (int row = 0; uniform && stretchX && row < source.height; ++row)
+        for (int column = 1; uniform && column < source.width; ++column)
+            uniform = source.row(row)[column] == source.row(row)[0];
     for (int row = 1; uniform && stretchY && row < source.height; ++row)
-        for (int column = 0; uniform && column < source.width; ++column) {
-            if (source.row(row)[column] != source.row(0)[column])
-                uniform = false;
-        }
+        for (int column = 0; uniform && column < source.width; ++column)
+            uniform = source.row(row)[column] == source.row(0)[column];
     if (uniform) {
         LxGdip::GdipFlush(m_graphics, FlushIntentionSync);
-        blendInto(m_pixels, device, visible, m_opacity, [&](int row, int column) {
-            return source.row(stretchY ? 0 : row)[stretchX ? 0 : column];
-        });
+        for (const LxRect& visible : parts)
+            blendInto(m_pixels, device, visible, m_opacity, [&](int row, int column) {
+                return source.row(stretchY ? 0 : row)[stretchX ? 0 : column];
+            });
         ++m_directWrites;
     }
     LxGdip::GdipBitmapUnlockBits(image.bitmap(), &data);

@@ -7,6 +7,8 @@
 // The painter also carries an opacity (1.0 at first) that item painting multiplies down the item
 // tree: colours have their alpha scaled and images are drawn through an alpha colour matrix.
 
+#include <vector>
+
 #include "LxFont.h"
 #include "LxGdiplus.h"
 #include "LxGeometry.h"
@@ -90,10 +92,10 @@ protected:
     static LxGpImageAttributes alphaAttributes(double alpha);
 
 private:
-    // The device rectangle that a world rectangle covers and the part of it that the clip leaves,
-    // when both are whole pixels, the transform only translates and the clip is one rectangle:
-    // then the pixels can be written directly. False otherwise (GDI+ draws).
-    bool directArea(const LxRectF& world, LxRect* device, LxRect* visible) const;
+    // The device rectangle that a world rectangle covers and the parts of it that the clip and
+    // the pixel rows leave, when all are whole pixels and the transform only translates: then the
+    // pixels can be written directly. False otherwise (GDI+ draws).
+    bool directArea(const LxRectF& world, LxRect* device, std::vector<LxRect>* parts) const;
     bool fillDirect(const LxRectF& rect, const LxColor& color);
     bool drawLayerDirect(const LxOffscreenLayer& layer, int x, int y, double opacity);
     // An image part at whole pixels, at its size or stretched along a direction it does not vary in.

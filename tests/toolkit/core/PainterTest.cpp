@@ -254,7 +254,7 @@ TEST_F(PainterTest, DirectWritesGiveGdiplusPixels)
              p.setClipRect({20, 20, 10, 10}, 3);
              p.fillRect({0, 0, 40, 40}, kTeal);
          },
-         0, 0},
+         1, 0},
         {"image part at its size",
          [&](LxPainter& p) { p.drawImage(LxRect::fromSize(5, 6, 12, 9), image, LxRect::fromSize(1, 2, 12, 9)); }, 1, 2},
         {"image part stretched where it varies",
@@ -266,6 +266,12 @@ TEST_F(PainterTest, DirectWritesGiveGdiplusPixels)
              p.setTransform(LxTransform::fromTranslate(-3, 4));
              p.setClipRect({6, 0, 9, 9}, 0);
              p.drawLayer(source, 2, 2);
+         },
+         1, 2},
+        {"layer in a rounded clip",
+         [&](LxPainter& p) {
+             p.setClipRegion(LxRegion(LxRect{3, 2, 30, 24}, 8, 8), 0);
+             p.drawLayer(source, 5, 7);
          },
          1, 2},
         {"layer with opacity",

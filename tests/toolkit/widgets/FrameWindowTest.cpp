@@ -227,7 +227,9 @@ TEST_F(FrameWindowTest, ShadowFallsOffOutwardsAndCornersAreRounded)
     saveWindow(*frame, L"lxframewindow-shadow.png");
     // Along the left edge, outwards from the content: alpha falls, and never rises.
     unsigned previous = alphaAt(*frame, 8, 100);
-    EXPECT_EQ(previous, 245u);  // the background colour's own alpha
+    // The background colour's own alpha, over the faint inner edge of the shadow beneath it.
+    EXPECT_GE(previous, 245u);
+    EXPECT_LE(previous, 247u);
     for (int x = 7; x >= 0; --x) {
         const unsigned alpha = alphaAt(*frame, x, 100);
         EXPECT_LE(alpha, previous) << x;
