@@ -3,6 +3,7 @@
 #include <new>
 
 #include "DebugMessage.h"
+#include "LxPngDecoder.h"
 #include "MemPool.h"
 
 using namespace Gdiplus;
@@ -147,7 +148,16 @@ LxImage LxImage::fromData(const LxByteArray& bytes)
         GlobalFree(block);
         return LxImage();
     }
-    // From here the stream owns the block; the bitmap keeps its own stream reference.
+    // From here the stream owns the block; a bitmap GDI+ decodes keeps its own stream reference.
+    if (lxIsPng(bytes)) {
+        LxGpImage decoded = lxDecodePng(stream);
+        if (decoded) {
+            stream->Release();
+            return adopt(std::move(decoded), LxString());
+        }
+        const LARGE_INTEGER start = {};
+        stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    }
     GpBitmap* created = nullptr;
     const Status status = LxGdip::GdipCreateBitmapFromStream(stream, &created);
     stream->Release();

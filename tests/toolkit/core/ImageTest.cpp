@@ -1,15 +1,119 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <thread>
+
+#include "ComSupport.h"
 #include "DebugMessage.h"
 #include "DrawingFixture.h"
 #include "LxPainter.h"
+#include "LxPngDecoder.h"
 #include "TestSupport.h"
 
 namespace {
 
 class ImageTest : public DrawingTest {};
 
+// A memory stream over a copy of the bytes; null when none could be made.
+ComPtr<IStream> streamOf(const unsigned char* data, unsigned size)
+{
+    ComPtr<IStream> stream;
+    HGLOBAL block = GlobalAlloc(GMEM_FIXED, size);
+    if (!block)
+        return stream;
+    memcpy(block, data, size);
+    if (CreateStreamOnHGlobal(block, TRUE, stream.put()) != S_OK)
+        GlobalFree(block);
+    return stream;
+}
+
+// GDI+'s own decoding of the bytes, for comparison.
+LxGpImage gdiplusDecoded(const unsigned char* data, unsigned size)
+{
+    ComPtr<IStream> stream = streamOf(data, size);
+    Gdiplus::GpBitmap* bitmap = nullptr;
+    if (!stream || LxGdip::GdipCreateBitmapFromStream(stream.get(), &bitmap) != Gdiplus::Ok)
+        return LxGpImage();
+    return LxGpImage(bitmap);
+}
+
+// Same size, resolution and non-premultiplied ARGB in every pixel.
+::testing::AssertionResult sameImage(Gdiplus::GpImage* actual, Gdiplus::GpImage* expected)
+{
+    UINT w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+    LxGdip::GdipGetImageWidth(actual, &w1);
+    LxGdip::GdipGetImageHeight(actual, &h1);
+    LxGdip::GdipGetImageWidth(expected, &w2);
+    LxGdip::GdipGetImageHeight(expected, &h2);
+    if (w1 != w2 || h1 != h2 || w1 == 0)
+        return ::testing::AssertionFailure() << w1 << "x" << h1 << " against " << w2 << "x" << h2;
+    Gdiplus::REAL dpi1 = 0, dpi2 = 0;
+    LxGdip::GdipGetImageHorizontalResolution(actual, &dpi1);
+    LxGdip::GdipGetImageHorizontalResolution(expected, &dpi2);
+    if (std::abs(dpi1 - dpi2) > 0.5f)
+        return ::testing::AssertionFailure() << "resolution " << dpi1 << " against " << dpi2;
+    for (UINT y = 0; y < h1; ++y)
+        for (UINT x = 0; x < w1; ++x) {
+            Gdiplus::ARGB a = 0, b = 0;
+            LxGdip::GdipBitmapGetPixel(static_cast<Gdiplus::GpBitmap*>(actual), x, y, &a);
+            LxGdip::GdipBitmapGetPixel(static_cast<Gdiplus::GpBitmap*>(expected), x, y, &b);
+            if (a != b) {
+                char text[64];
+                snprintf(text, sizeof text, "pixel (%u, %u) %08lx against %08lx", x, y, static_cast<unsigned long>(a),
+                         static_cast<unsigned long>(b));
+                return ::testing::AssertionFailure() << text;
+            }
+        }
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace
+
+// The program decodes its skin's PNG files with the platform's PNG decoder; what it gets must be
+// what GDI+ gives, for every colour type, partial alpha and resolution included.
+TEST_F(ImageTest, PngDecoderGivesGdiplusPixels)
+{
+    ScopedCoInitialize com;
+    for (const PngKind& kind : kPngKinds) {
+        SCOPED_TRACE(kind.name);
+        const LxGpImage expected = gdiplusDecoded(kind.bytes, kind.size);
+        ASSERT_TRUE(expected);
+        ComPtr<IStream> stream = streamOf(kind.bytes, kind.size);
+        const LxGpImage decoded = lxDecodePng(stream.get());
+        ASSERT_TRUE(decoded);
+        EXPECT_TRUE(sameImage(decoded.get(), expected.get()));
+        const LxImage image = LxImage::fromData(LxByteArray(reinterpret_cast<const char*>(kind.bytes), kind.size));
+        ASSERT_FALSE(image.isNull());
+        EXPECT_TRUE(sameImage(image.bitmap(), expected.get()));
+        EXPECT_EQ(image.frameCount(), 1);
+    }
+}
+
+// Without COM on the thread the decoder stands aside quietly and GDI+ decodes; a damaged PNG is
+// refused by both.
+TEST_F(ImageTest, PngDecodingWithoutComOrFromDamagedBytes)
+{
+    const PngKind& kind = kPngKinds[0];
+    bool decoderStoodAside = false, imageDecoded = false;
+    std::thread([&] {
+        ComPtr<IStream> stream = streamOf(kind.bytes, kind.size);
+        decoderStoodAside = stream && !lxDecodePng(stream.get());
+        imageDecoded = !LxImage::fromData(LxByteArray(reinterpret_cast<const char*>(kind.bytes), kind.size)).isNull();
+    }).join();
+    EXPECT_TRUE(decoderStoodAside);
+    EXPECT_TRUE(imageDecoded);
+
+    ScopedCoInitialize com;
+    const unsigned halves[] = {kind.size / 2, 8, 20};  // cut in the data, after the signature, in the header
+    for (unsigned size : halves) {
+        SCOPED_TRACE(size);
+        ComPtr<IStream> stream = streamOf(kind.bytes, size);
+        EXPECT_FALSE(lxDecodePng(stream.get()));
+        EXPECT_TRUE(LxImage::fromData(LxByteArray(reinterpret_cast<const char*>(kind.bytes), size)).isNull());
+    }
+    EXPECT_FALSE(lxDecodePng(nullptr));
+}
 
 TEST_F(ImageTest, PngFromMemoryHasItsSizeAndOneFrame)
 {
