@@ -36,21 +36,45 @@ LxGpFontFamily familyByName(const LxString& name)
     return family;
 }
 
+// One memory DC and GDI+ graphics for every measurement, made on first use and released with the
+// font cache, before GDI+ shuts down.
+struct Measurer {
+    UniqueMemoryDc dc;
+    LxGpGraphics graphics;
+};
+
+Measurer& measurer()
+{
+    static auto* value = new Measurer();  // emptied before GDI+ shuts down
+    return *value;
+}
+
+GpGraphics* measuringGraphics()
+{
+    Measurer& m = measurer();
+    if (!m.graphics) {
+        if (!m.dc)
+            m.dc.reset(CreateCompatibleDC(nullptr));
+        if (!m.dc || LxGdip::GdipCreateFromHDC(m.dc.get(), m.graphics.put()) != Ok) {
+            m.graphics.reset();
+            return nullptr;
+        }
+        lxApplyRenderingSettings(m.graphics.get());
+    }
+    return m.graphics.get();
+}
+
 LxRectF measure(const LxString& text, const LxFont& font, int flags, double width)
 {
-    UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
-    LxGpGraphics graphics;
-    if (!dc || LxGdip::GdipCreateFromHDC(dc.get(), graphics.put()) != Ok)
-        return {};
-    lxApplyRenderingSettings(graphics.get());
-    LxGpFont gpFont = LxFont::createGdipFont(font);
+    GpGraphics* graphics = measuringGraphics();
+    GpFont* gpFont = LxFont::sharedGdipFont(font);
     LxGpStringFormat format = lxStringFormat(flags);
-    if (!gpFont || !format)
+    if (!graphics || !gpFont || !format)
         return {};
     RectF layout(0.0f, 0.0f, static_cast<REAL>(width), 0.0f);
     RectF box(0.0f, 0.0f, 0.0f, 0.0f);
-    LxGdip::GdipMeasureString(graphics.get(), text.c_str(), static_cast<INT>(text.size()), gpFont.get(), &layout,
-                              format.get(), &box, nullptr, nullptr);
+    LxGdip::GdipMeasureString(graphics, text.c_str(), static_cast<INT>(text.size()), gpFont, &layout, format.get(),
+                              &box, nullptr, nullptr);
     return {box.X, box.Y, box.Width, box.Height};
 }
 
@@ -142,6 +166,8 @@ Gdiplus::GpFont* LxFont::sharedGdipFont(const LxFont& font)
 
 void LxFont::clearFontCache()
 {
+    measurer().graphics.reset();
+    measurer().dc.reset();
     for (const auto& entry : fontCache())
         LxGdip::GdipDeleteFont(entry.second);
     fontCache().clear();

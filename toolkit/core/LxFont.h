@@ -42,7 +42,7 @@ public:
     // The GDI+ font for drawing: the family by name, else generic sans-serif; null when both fail.
     static LxGpFont createGdipFont(const LxFont& font);
     // The GDI+ font of createGdipFont, made once per family, size and style and kept until GDI+
-    // shuts down (clearFontCache); null when none can be made. Painting uses these.
+    // shuts down (clearFontCache); null when none can be made. Painting and measuring use these.
     static Gdiplus::GpFont* sharedGdipFont(const LxFont& font);
     static void clearFontCache();
     // The family the drawing font really uses (the sans-serif fallback's name for a missing one).
