@@ -2,13 +2,10 @@
 // The toolkit application: one per program, on the stack of the entry function, made before any
 // toolkit window. It starts the process-wide services (weak references, deferred deletion), keeps
 // the registry of open toplevel windows, runs the message loop and quits the loop by itself when
-// the last toplevel window is destroyed. It also keeps the thread in a single-threaded COM
-// apartment (image decoding and accessibility use COM) and runs GDI+ for its lifetime (the image
-// cache is cleared before GDI+ shuts down, and GDI+ before the apartment ends), and installs the
-// default path assigns, which it removes again with every program assign when it goes. UI thread
-// only.
+// the last toplevel window is destroyed. It also runs GDI+ for its lifetime (the image cache is
+// cleared before GDI+ shuts down) and installs the default path assigns, which it removes again
+// with every program assign when it goes. UI thread only.
 
-#include "ComSupport.h"
 #include "LxContainers.h"
 #include "LxGdiplus.h"
 #include "LxObject.h"
@@ -46,8 +43,7 @@ public:
     static LxString folderOf(const wchar_t* path);
 
 private:
-    ScopedCoInitialize m_com;    // first: the apartment outlives every COM object the toolkit holds
-    LxGdiplusSession m_gdiplus;  // started before and shut down after everything else
+    LxGdiplusSession m_gdiplus;  // first member: started before and shut down after everything else
     LxSet<LxWindow*> m_windows;
     LxString m_dirPath;
     bool m_closing = false;

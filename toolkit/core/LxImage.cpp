@@ -139,6 +139,10 @@ LxImage LxImage::fromData(const LxByteArray& bytes)
 {
     if (bytes.isEmpty())
         return LxImage();
+    if (lxIsPng(bytes)) {
+        if (LxGpImage decoded = lxDecodePng(bytes))
+            return adopt(std::move(decoded), LxString());
+    }
     HGLOBAL block = GlobalAlloc(GMEM_FIXED, bytes.size());
     if (!block)
         return LxImage();
@@ -149,15 +153,6 @@ LxImage LxImage::fromData(const LxByteArray& bytes)
         return LxImage();
     }
     // From here the stream owns the block; a bitmap GDI+ decodes keeps its own stream reference.
-    if (lxIsPng(bytes)) {
-        LxGpImage decoded = lxDecodePng(stream);
-        if (decoded) {
-            stream->Release();
-            return adopt(std::move(decoded), LxString());
-        }
-        const LARGE_INTEGER start = {};
-        stream->Seek(start, STREAM_SEEK_SET, nullptr);
-    }
     GpBitmap* created = nullptr;
     const Status status = LxGdip::GdipCreateBitmapFromStream(stream, &created);
     stream->Release();

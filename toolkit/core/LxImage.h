@@ -19,9 +19,9 @@ public:
 
     // GdipCreateBitmapFromFile; null for a missing or undecodable file or a 0-sized image.
     static LxImage fromFile(const LxString& path);
-    // Decodes a copy of the bytes through a memory stream: a PNG with the platform's PNG decoder
-    // where COM is initialised on this thread (LxPngDecoder.h), anything else, and a PNG that
-    // decoder refuses, with GDI+. Null for empty or undecodable bytes.
+    // Decodes the bytes: a PNG in the process (LxPngDecoder.h); anything else, and a PNG that
+    // decoder refuses, with GDI+ through a memory stream over a copy. Null for empty or
+    // undecodable bytes.
     static LxImage fromData(const LxByteArray& bytes);
 
     bool isNull() const { return bitmap() == nullptr; }

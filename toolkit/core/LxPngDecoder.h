@@ -1,10 +1,8 @@
 #pragma once
-// PNG decoding through the platform's imaging component (WIC) into a GDI+ bitmap of 32-bit ARGB
-// pixels. GDI+ finds its codec anew for every image it decodes from a stream; asking for the PNG
-// decoder by its class makes a skin's many small images several times cheaper to load. Needs COM
-// on the calling thread (LxApplication keeps the UI thread in a single-threaded apartment).
-
-#include <objidl.h>
+// PNG decoding in the process (stb_image) into a GDI+ bitmap of 32-bit ARGB pixels. GDI+ finds
+// its codec anew for every image it decodes from a stream, and the platform's imaging component
+// costs tens of milliseconds to load on first use; a skin's many small images load several times
+// faster this way. Only for the program's own images: files from disk still go to GDI+.
 
 #include "LxContainers.h"
 #include "LxGdiplus.h"
@@ -12,7 +10,6 @@
 // True when the bytes start with the PNG signature.
 bool lxIsPng(const LxByteArray& bytes);
 
-// The first frame of the PNG in the stream, with the file's resolution. Null when COM is not
-// initialised on this thread (nothing logged) or the stream does not decode (one log line); the
-// stream's position is then wherever the decoder left it.
-LxGpImage lxDecodePng(IStream* stream);
+// The PNG's pixels, with the resolution its pHYs chunk gives (96 dpi without one). Null, with one
+// log line, when the bytes do not decode or the image is wider or taller than 32767 pixels.
+LxGpImage lxDecodePng(const LxByteArray& bytes);

@@ -2,7 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
-#include <thread>
+#include <string>
 
 #include "ComSupport.h"
 #include "DebugMessage.h"
@@ -70,49 +70,40 @@ LxGpImage gdiplusDecoded(const unsigned char* data, unsigned size)
 
 }  // namespace
 
-// The program decodes its skin's PNG files with the platform's PNG decoder; what it gets must be
-// what GDI+ gives, for every colour type, partial alpha and resolution included.
+// The program decodes its skin's PNG files itself; what it gets must be what GDI+ gives, for every
+// colour type, partial alpha and resolution included.
 TEST_F(ImageTest, PngDecoderGivesGdiplusPixels)
 {
-    ScopedCoInitialize com;
     for (const PngKind& kind : kPngKinds) {
         SCOPED_TRACE(kind.name);
         const LxGpImage expected = gdiplusDecoded(kind.bytes, kind.size);
         ASSERT_TRUE(expected);
-        ComPtr<IStream> stream = streamOf(kind.bytes, kind.size);
-        const LxGpImage decoded = lxDecodePng(stream.get());
+        const LxByteArray bytes(reinterpret_cast<const char*>(kind.bytes), kind.size);
+        const LxGpImage decoded = lxDecodePng(bytes);
         ASSERT_TRUE(decoded);
         EXPECT_TRUE(sameImage(decoded.get(), expected.get()));
-        const LxImage image = LxImage::fromData(LxByteArray(reinterpret_cast<const char*>(kind.bytes), kind.size));
+        const LxImage image = LxImage::fromData(bytes);
         ASSERT_FALSE(image.isNull());
         EXPECT_TRUE(sameImage(image.bitmap(), expected.get()));
         EXPECT_EQ(image.frameCount(), 1);
     }
 }
 
-// Without COM on the thread the decoder stands aside quietly and GDI+ decodes; a damaged PNG is
-// refused by both.
-TEST_F(ImageTest, PngDecodingWithoutComOrFromDamagedBytes)
+// Cut or oversized PNG files are refused and give a null image.
+TEST_F(ImageTest, PngDecodingRefusesDamagedBytes)
 {
     const PngKind& kind = kPngKinds[0];
-    bool decoderStoodAside = false, imageDecoded = false;
-    std::thread([&] {
-        ComPtr<IStream> stream = streamOf(kind.bytes, kind.size);
-        decoderStoodAside = stream && !lxDecodePng(stream.get());
-        imageDecoded = !LxImage::fromData(LxByteArray(reinterpret_cast<const char*>(kind.bytes), kind.size)).isNull();
-    }).join();
-    EXPECT_TRUE(decoderStoodAside);
-    EXPECT_TRUE(imageDecoded);
-
-    ScopedCoInitialize com;
-    const unsigned halves[] = {kind.size / 2, 8, 20};  // cut in the data, after the signature, in the header
-    for (unsigned size : halves) {
-        SCOPED_TRACE(size);
-        ComPtr<IStream> stream = streamOf(kind.bytes, size);
-        EXPECT_FALSE(lxDecodePng(stream.get()));
-        EXPECT_TRUE(LxImage::fromData(LxByteArray(reinterpret_cast<const char*>(kind.bytes), size)).isNull());
+    const std::string whole(reinterpret_cast<const char*>(kind.bytes), kind.size);
+    std::string wide = whole;  // the header claims 40000 pixels across
+    wide.replace(16, 4, std::string("\0\0\x9c\x40", 4));
+    const std::string cases[] = {whole.substr(0, kind.size / 2), whole.substr(0, 8), whole.substr(0, 20), wide};
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text.size());
+        const LxByteArray bytes(text.data(), text.size());
+        EXPECT_FALSE(lxDecodePng(bytes));
+        EXPECT_TRUE(LxImage::fromData(bytes).isNull());
     }
-    EXPECT_FALSE(lxDecodePng(nullptr));
+    EXPECT_FALSE(lxDecodePng(LxByteArray("GIF89a", 6)));
 }
 
 TEST_F(ImageTest, PngFromMemoryHasItsSizeAndOneFrame)
