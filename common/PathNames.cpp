@@ -69,6 +69,26 @@ bool equalsIgnoreCase(const std::wstring& a, const std::wstring& b)
            CSTR_EQUAL;
 }
 
+bool isSafeRelativePath(const std::wstring& name)
+{
+    if (name.empty() || name[0] == L'/' || name[0] == L'\\')
+        return false;
+    for (wchar_t c : name)
+        if (c < 0x20 || c == L':' || c == L'*' || c == L'?' || c == L'"' || c == L'<' || c == L'>' || c == L'|')
+            return false;
+    size_t start = 0;
+    while (true) {
+        const size_t end = name.find_first_of(L"/\\", start);
+        const std::wstring component = name.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+        if (component.empty() || component == L"." || component == L".." || component.back() == L'.' ||
+            component.back() == L' ' || isReservedDeviceName(component))
+            return false;
+        if (end == std::wstring::npos)
+            return true;
+        start = end + 1;
+    }
+}
+
 bool samePath(const std::wstring& a, const std::wstring& b)
 {
     const std::wstring left = canonicalFolderPath(a);

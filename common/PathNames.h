@@ -11,6 +11,11 @@
 // ("COM1 .txt", "nul.", "con .log").
 bool isReservedDeviceName(const std::wstring& component);
 
+// Whether a relative path stays below the folder it is relative to, whatever the file system makes
+// of it: no empty, "." or ".." component, no leading separator, no ":", control or wildcard
+// character, no component ending in "." or " ", no device name. "/" and "\" both separate.
+bool isSafeRelativePath(const std::wstring& name);
+
 // Full path of path with "\" separators ("/" counts as one) and without a trailing one (a bare
 // root keeps its "\"), long names where the file exists, without a "\\?\" prefix. Empty when it
 // cannot be resolved.

@@ -22,9 +22,7 @@ std::wstring getDataFolder()
 
 std::wstring getSetupCacheFolder(const std::wstring& installPath)
 {
-    std::wstring folder = getDataFolder() + L"setup\\" + pathDigest(installPath) + L"\\";
-    SHCreateDirectory(nullptr, folder.c_str());
-    return folder;
+    return getDataFolder() + L"setup\\" + pathDigest(installPath) + L"\\";
 }
 
 std::wstring getUpdateCacheFolder(const std::wstring& installPath)
@@ -201,6 +199,13 @@ void forEachFolderEntry(const std::wstring& folder,
         if (name != L"." && name != L"..")
             visit(base + name, data);
     } while (FindNextFileW(find.get(), &data));
+}
+
+bool folderHoldsAnything(const std::wstring& folder)
+{
+    bool any = false;
+    forEachFolderEntry(folder, [&any](const std::wstring&, const WIN32_FIND_DATAW&) { any = true; });
+    return any;
 }
 
 void deleteFolderContents(const std::wstring& folder, const DeletionReport& report)

@@ -10,7 +10,8 @@
 
 // "<AppData>\tenvale\zorvi\", created with its parents on every call.
 std::wstring getDataFolder();
-// Data folder + "setup\" + pathDigest(path) + "\", created with its parents.
+// Data folder + "setup\" + pathDigest(path) + "\"; only the data folder is created (what writes
+// into it makes it, so that a refused installation leaves none behind).
 std::wstring getSetupCacheFolder(const std::wstring& installPath);
 // Data folder + "update\" + pathDigest(path) + "\"; only the data folder is created.
 std::wstring getUpdateCacheFolder(const std::wstring& installPath);
@@ -49,6 +50,9 @@ double getFreeSpaceMB(const std::wstring& path);
 // order. Does nothing when the folder cannot be listed.
 void forEachFolderEntry(const std::wstring& folder,
                         const std::function<void(const std::wstring& path, const WIN32_FIND_DATAW& entry)>& visit);
+
+// Whether the folder exists and holds at least one entry.
+bool folderHoldsAnything(const std::wstring& folder);
 
 // Deletes everything below folder, depth first, ignoring failures: read-only files stay, and so do
 // the folders that still hold them. A directory link (junction or symbolic link) is removed as a

@@ -4,6 +4,7 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "ComSupport.h"
@@ -67,11 +68,25 @@ void addEnvironmentFolder(const wchar_t* name, std::vector<std::wstring>* folder
         folders->push_back(value);
 }
 
-std::wstring windowsFolder()
+// The folders whose whole subtree is protected: the Windows folder and the data folder
+// "<AppData>\tenvale\zorvi" (logs, caches and the uninstaller's copies live there).
+std::vector<std::wstring> protectedTrees()
 {
+    std::vector<std::wstring> trees;
     wchar_t path[MAX_PATH] = {};
     const UINT length = GetSystemWindowsDirectoryW(path, MAX_PATH);
-    return length > 0 && length < MAX_PATH ? upper(canonicalFolderPath(path)) : std::wstring();
+    if (length > 0 && length < MAX_PATH)
+        trees.push_back(upper(canonicalFolderPath(path)));
+    wchar_t appData[MAX_PATH] = {};
+    if (SHGetSpecialFolderPathW(nullptr, appData, CSIDL_APPDATA, FALSE) && appData[0]) {
+        const std::wstring data = std::wstring(appData) + L"\\tenvale\\zorvi";
+        trees.push_back(upper(canonicalFolderPath(data)));
+        const std::wstring target = upper(finalPath(data));
+        if (!target.empty())
+            trees.push_back(target);
+    }
+    trees.erase(std::remove(trees.begin(), trees.end(), std::wstring()), trees.end());
+    return trees;
 }
 
 std::vector<std::wstring> wellKnownFolders()
@@ -142,13 +157,15 @@ bool isAbsolute(const std::wstring& canonical)
            canonical.compare(0, 2, L"\\\\") == 0;
 }
 
-bool protects(const std::wstring& canonical, const std::vector<std::wstring>& known, const std::wstring& windows)
+bool protects(const std::wstring& canonical, const std::vector<std::wstring>& known,
+              const std::vector<std::wstring>& trees)
 {
     if (canonical.empty() || isRoot(canonical) || !isAbsolute(canonical))
         return true;
     const std::wstring path = upper(canonical);
-    if (!windows.empty() && isSameOrBelow(path, windows))
-        return true;
+    for (const std::wstring& tree : trees)
+        if (isSameOrBelow(path, tree))
+            return true;
     for (const std::wstring& folder : known)
         if (isSameOrBelow(folder, path))
             return true;
@@ -163,9 +180,9 @@ bool isProtectedFolder(const std::wstring& path)
     if (canonical.empty() || isRoot(canonical) || !isAbsolute(canonical))
         return true;
     const std::vector<std::wstring> known = wellKnownFolders();
-    const std::wstring windows = windowsFolder();
-    if (protects(canonical, known, windows))
+    const std::vector<std::wstring> trees = protectedTrees();
+    if (protects(canonical, known, trees))
         return true;
     const std::wstring target = finalPath(canonical);
-    return !target.empty() && target != canonical && protects(target, known, windows);
+    return !target.empty() && target != canonical && protects(target, known, trees);
 }

@@ -10,10 +10,12 @@
 // "\\?\" prefixes) is
 // - a drive or share root;
 // - the Windows folder or anything inside it;
+// - the data folder "<AppData>\tenvale\zorvi" or anything inside it (logs, caches, the
+//   uninstaller's copies);
 // - one of the known folders of the machine and of the user that the shell lists (system, program
 //   files, profile, desktop, documents, downloads, application data, start menu, fonts...), the
-//   temporary folder, or the data folder "<AppData>\tenvale\zorvi";
+//   temporary folder;
 // - a folder that holds one of them.
-// A folder below a known folder (other than the Windows folder) is not protected. A folder that is
+// A folder below a known folder (other than the Windows and the data folder) is not protected. A folder that is
 // a directory link counts with its target too. An empty path is protected. Creates nothing.
 bool isProtectedFolder(const std::wstring& path);

@@ -4,6 +4,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include "InstallTransaction.h"
 #include "PathNames.h"
 #include "Paths.h"
 #include "SetupInterfaces.h"
@@ -50,22 +51,7 @@ CDiskOutputer::~CDiskOutputer()
 
 bool CDiskOutputer::isSafeItemName(const std::wstring& name)
 {
-    if (name.empty() || name[0] == L'/' || name[0] == L'\\')
-        return false;
-    for (wchar_t c : name)
-        if (c < 0x20 || c == L':' || c == L'*' || c == L'?' || c == L'"' || c == L'<' || c == L'>' || c == L'|')
-            return false;
-    size_t start = 0;
-    while (true) {
-        const size_t end = name.find_first_of(L"/\\", start);
-        const std::wstring component = name.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
-        if (component.empty() || component == L"." || component == L".." || component.back() == L'.' ||
-            component.back() == L' ' || isReservedDeviceName(component))
-            return false;
-        if (end == std::wstring::npos)
-            return true;
-        start = end + 1;
-    }
+    return isSafeRelativePath(name);
 }
 
 bool CDiskOutputer::mapItemPath(const std::wstring& itemName, std::wstring* target) const
@@ -127,7 +113,9 @@ bool CDiskOutputer::_prepareTarget(const std::wstring& name, std::wstring* targe
     if (!mapItemPath(name, target))
         return false;
     const std::wstring parent = target->substr(0, target->find_last_of(L'\\'));
-    if (!parent.empty() && GetFileAttributesW(parent.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (m_transaction) {
+        m_transaction->makeFolder(parent);
+    } else if (!parent.empty() && GetFileAttributesW(parent.c_str()) == INVALID_FILE_ATTRIBUTES) {
         const int result = SHCreateDirectory(nullptr, parent.c_str());
         if (result != ERROR_SUCCESS && result != ERROR_ALREADY_EXISTS)
             logPrint(L"SHCreateDirectory fail, path is %ls, last error is %d", parent.c_str(), static_cast<int>(GetLastError()));
@@ -146,7 +134,18 @@ bool CDiskOutputer::output(const std::wstring& name, bool isDir, const unsigned 
     std::wstring target;
     if (!_prepareTarget(name, &target))
         return true;
+    _noteInstalled(target, true);
     return _tryToDecompressItem(true, target);
+}
+
+void CDiskOutputer::_noteInstalled(const std::wstring& target, bool isDir)
+{
+    if (target.size() <= m_rootPath.size() || target.compare(0, m_rootPath.size(), m_rootPath) != 0)
+        return;
+    std::wstring entry = target.substr(m_rootPath.size());
+    if (isDir)
+        entry = withBackslash(entry);
+    m_installed.push_back(std::move(entry));
 }
 
 bool CDiskOutputer::beginFile(const std::wstring& name, uint64_t)
@@ -155,7 +154,10 @@ bool CDiskOutputer::beginFile(const std::wstring& name, uint64_t)
     m_filePosition = 0;
     m_writeRetries = 0;
     m_writeFailed = false;
-    return m_fileSkipped || _tryToDecompressItem(false, m_filePath);
+    if (m_fileSkipped)
+        return true;
+    _noteInstalled(m_filePath, false);
+    return _tryToDecompressItem(false, m_filePath);
 }
 
 bool CDiskOutputer::writeFile(const unsigned char* data, size_t size)
@@ -223,9 +225,13 @@ void CDiskOutputer::renameToOld(const std::wstring& path)
 bool CDiskOutputer::_tryToDecompressItem(bool isDir, const std::wstring& path)
 {
     if (isDir) {
+        if (m_transaction)
+            return m_transaction->makeFolder(path);
         SHCreateDirectory(nullptr, path.c_str());
         return true;
     }
+    if (m_transaction && !m_transaction->prepareFile(path))
+        return false;
     int tries = 0;
     while (OutFile_OpenW(&m_file, path.c_str()) != 0) {
         if (++tries >= kMaxTries) {

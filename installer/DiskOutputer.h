@@ -5,10 +5,11 @@
 //   "x" (no separator) or "Other/x" -> <install path>x
 // Item names that could leave their root folder or that the file system cannot hold are rejected
 // before anything is written. A file that cannot be created (in use) is moved to "<name>.old" and
-// created afresh, up to five times. Files are written in pieces as they are decoded; a file whose
+// created afresh, up to five times (within a transaction it has already been moved aside). Files are written in pieces as they are decoded; a file whose
 // data turns out damaged, or whose writes keep failing, is removed again.
 
 #include <string>
+#include <vector>
 
 #include "ArchiveExtractor.h"
 
@@ -16,6 +17,7 @@ extern "C" {
 #include "7zFile.h"
 }
 
+class CInstallTransaction;
 class ISetupControlSink;
 
 class CDiskOutputer final : public IItemOutputer {
@@ -45,11 +47,21 @@ public:
     // Deletes "<path>.old" and moves the file there.
     static void renameToOld(const std::wstring& path);
 
+    // What this outputer wrote into the install folder so far: the paths of its files and folders
+    // relative to the install folder (a folder ends in "\"), as the install record keeps them.
+    const std::vector<std::wstring>& installedEntries() const { return m_installed; }
+    // With a transaction, every file replaced is moved aside and every file and folder made is
+    // noted (CInstallTransaction), so that a failed installation can be undone; nothing is moved to
+    // "<name>.old" then.
+    void setTransaction(CInstallTransaction* transaction) { m_transaction = transaction; }
+
 private:
     // Maps the item and makes its parent folder; false for a root folder item.
     bool _prepareTarget(const std::wstring& name, std::wstring* target) const;
     // Creates the folder, or opens the file (moving a file in use aside); false when it cannot.
     bool _tryToDecompressItem(bool isDir, const std::wstring& path);
+    // Adds target to installedEntries when it lies in the install folder.
+    void _noteInstalled(const std::wstring& target, bool isDir);
 
     // The file being written in pieces.
     CSzFile m_file;
@@ -60,10 +72,12 @@ private:
     uint64_t m_filePosition = 0;
     int m_writeRetries = 0;
 
+    std::vector<std::wstring> m_installed;
     std::wstring m_rootPath;
     std::wstring m_appDataRoot;
     std::wstring m_tempRoot;
     std::wstring m_hzhRoot;
     ISetupControlSink* m_sink;
     IStopQuery* m_stopQuery;
+    CInstallTransaction* m_transaction = nullptr;
 };

@@ -3,10 +3,11 @@
 #include <windows.h>
 #include <shlwapi.h>
 
+#include "InstallRecord.h"
+#include "InstallTransaction.h"
 #include "Paths.h"
 #include "SetupLog.h"
 #include "Text.h"
-#include "XmlDocument.h"
 
 const wchar_t* const oldClientFileList[143] = {
     L"zorvicore.dll", L"zorviaudio.dll", L"zorvivideo.dll", L"zorvinet.dll", L"zorviui.dll", L"zorviskin.dll",
@@ -63,9 +64,21 @@ void deleteLoggedFile(const std::wstring& path)
     }
 }
 
+// Within a transaction a file or folder of the previous installation is moved aside, not deleted.
+// True when nothing is left at path.
+bool moveAsideLogged(CInstallTransaction& transaction, const std::wstring& path)
+{
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return true;
+    const bool gone = transaction.moveAside(path);
+    if (!gone)
+        logDeletion(path, false);
+    return gone;
+}
+
 } // namespace
 
-void cleanUpFile(const std::wstring& installPath)
+void cleanUpFile(const std::wstring& installPath, CInstallTransaction* transaction)
 {
     const std::wstring setupCache = getSetupCacheFolder(installPath);
 
@@ -83,27 +96,51 @@ void cleanUpFile(const std::wstring& installPath)
 
     if (installPath.empty())
         return;  // every further step names a file of the install folder
+    if (!holdsPreviousInstallation(installPath)) {
+        logPrint(L"ZorviSetupCore::cleanUpFile, %ls holds no previous installation, none of its files is deleted.",
+                 installPath.c_str());
+        return;
+    }
 
-    const std::wstring oem = installPath + L"\\oem.txt";
-    deleteLoggedFile(oem);
-    logPrint(L"ZorviSetupCore::cleanUpFile, Delete temp directory %ls", oem.c_str());
+    for (const std::wstring& file : {installPath + L"oem.txt", setupCache + L"ProductInfo.txt"}) {
+        if (transaction)
+            moveAsideLogged(*transaction, file);
+        else
+            deleteLoggedFile(file);
+        logPrint(L"ZorviSetupCore::cleanUpFile, Delete temp directory %ls", file.c_str());
+    }
 
-    const std::wstring productInfo = setupCache + L"ProductInfo.txt";
-    deleteLoggedFile(productInfo);
-    logPrint(L"ZorviSetupCore::cleanUpFile, Delete temp directory %ls", productInfo.c_str());
-
-    cleanSingleDirectoryFiles(installPath);
+    cleanSingleDirectoryFiles(installPath, transaction);
     logPrint(L"ZorviSetupCore::cleanUpFile, clean single directory old files.");
 
-    cleanOldVersionFolders(installPath);
+    cleanOldVersionFolders(installPath, transaction);
     logPrint(L"ZorviSetupCore::cleanUpFile, clean old directories before install.");
 }
 
-void cleanSingleDirectoryFiles(const std::wstring& folder)
+bool holdsPreviousInstallation(const std::wstring& installPath)
+{
+    // Not isInstallation: the journal of the installation under way does not count.
+    std::vector<std::wstring> record;
+    if (readInstallRecord(installPath, &record) || isRegisteredInstallFolder(installPath))
+        return true;
+    const std::wstring base = withBackslash(installPath);
+    for (const wchar_t* name : {L"Zorvi.exe", L"Launcher.xml"}) {
+        const DWORD attributes = GetFileAttributesW((base + name).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+            return true;
+    }
+    return false;
+}
+
+void cleanSingleDirectoryFiles(const std::wstring& folder, CInstallTransaction* transaction)
 {
     const std::wstring base = withBackslash(folder);
     for (const wchar_t* name : oldClientFileList) {
         const std::wstring path = base + name;
+        if (transaction) {
+            moveAsideLogged(*transaction, path);
+            continue;
+        }
         if (DeleteFileW(path.c_str())) {
             logDeletion(path, true);
             continue;
@@ -117,44 +154,15 @@ void cleanSingleDirectoryFiles(const std::wstring& folder)
     }
 }
 
-bool isSafeVersionFolderName(const std::wstring& name)
-{
-    if (trimBlanks(name).empty() || name.find_first_of(L"\\/:") != std::wstring::npos)
-        return false;
-    if (name.find(L"..") != std::wstring::npos)
-        return false;
-    // "." and names made only of dots and blanks resolve to the install folder itself.
-    return name.find_first_not_of(L". ") != std::wstring::npos;
-}
-
-bool readLauncherVersionFolders(const std::wstring& installPath, std::vector<std::wstring>* folders)
-{
-    XmlDocument doc;
-    if (!doc.load(installPath + L"\\Launcher.xml") || !doc.findElem(L"LauncherInfo"))
-        return !folders->empty();
-    doc.intoElem();
-    while (doc.findElem(L"VersionInfo")) {
-        const std::wstring name = doc.getAttrib(L"zorviPath");
-        if (name.empty())
-            continue;
-        if (!isSafeVersionFolderName(name)) {
-            logPrint(L"ZorviSetupCore::readLauncherVersionFolders, zorviPath %ls is not a folder of the install folder, skipped.",
-                     name.c_str());
-            continue;
-        }
-        const std::wstring folder = withBackslash(installPath) + name;
-        if (PathFileExistsW(folder.c_str()))
-            folders->push_back(folder);
-    }
-    doc.outOfElem();
-    return !folders->empty();
-}
-
-void cleanOldVersionFolders(const std::wstring& installPath)
+void cleanOldVersionFolders(const std::wstring& installPath, CInstallTransaction* transaction)
 {
     std::vector<std::wstring> folders;
     readLauncherVersionFolders(installPath, &folders);
     for (const std::wstring& folder : folders) {
+        if (transaction) {
+            moveAsideLogged(*transaction, folder);
+            continue;
+        }
         // A version folder that is a directory link goes as a link; its target is not entered.
         const DWORD attributes = GetFileAttributesW(folder.c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))

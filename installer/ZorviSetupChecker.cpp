@@ -1,5 +1,6 @@
 #include "ZorviSetupChecker.h"
 
+#include "InstallTransaction.h"
 #include "SetupLog.h"
 
 ZorviSetupChecker::~ZorviSetupChecker()
@@ -22,11 +23,7 @@ void ZorviSetupChecker::stop()
 
 bool ZorviSetupChecker::_isSetupExist()
 {
-    UniqueHandle mutex(CreateMutexW(nullptr, FALSE, kMutexName));
-    if (mutex && GetLastError() == ERROR_ALREADY_EXISTS)
-        return true;
-    m_mutex = std::move(mutex);  // held for the rest of the process
-    return false;
+    return !m_lock.acquire();  // held for the rest of the process
 }
 
 void ZorviSetupChecker::run()
@@ -37,6 +34,8 @@ void ZorviSetupChecker::run()
             m_sink->onCheckResult(CR_SetupExist);
         return;
     }
+    // An installation that an earlier run left half done is undone before anything else.
+    CInstallTransaction::recoverInterrupted(L"");
     logPrint(L"Check step finish, return [CR_Success].");
     if (m_sink)
         m_sink->onCheckResult(CR_Success);

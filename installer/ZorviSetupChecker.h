@@ -1,15 +1,16 @@
 #pragma once
 // The environment check: the single-instance rule. The first installer creates the named mutex and
-// keeps it until this task is destroyed at process end; a later one finds it and reports
+// keeps it until this task is destroyed at process end (an uninstaller that removes an installation
+// holds the same lock); a later one finds it and reports
 // CR_SetupExist.
 
+#include "SetupInstance.h"
 #include "SetupInterfaces.h"
-#include "UniqueResource.h"
 #include "WorkerThread.h"
 
 class ZorviSetupChecker final : public CWorkerThread, public ISetupCheckTask {
 public:
-    static constexpr const wchar_t* kMutexName = L"{0980E678-72D2-484b-B983-D4E17598D5B7}";
+    static constexpr const wchar_t* kMutexName = CSetupInstanceLock::kMutexName;
 
     ZorviSetupChecker() = default;
     ~ZorviSetupChecker() override;
@@ -25,5 +26,5 @@ private:
     bool _isSetupExist();
 
     ISetupControlSink* m_sink = nullptr;
-    UniqueHandle m_mutex;
+    CSetupInstanceLock m_lock;
 };

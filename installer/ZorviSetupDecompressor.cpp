@@ -1,6 +1,9 @@
 #include "ZorviSetupDecompressor.h"
 
 #include "ClientShutdown.h"
+#include "DiskOutputer.h"
+#include "InstallRecord.h"
+#include "InstallTransaction.h"
 #include "PayloadCheck.h"
 #include "Paths.h"
 #include "SetupCleanup.h"
@@ -66,7 +69,7 @@ bool ZorviSetupDecompressor::payloadUnpackedSize(uint64_t* total)
                                              SizeofResource(module, resource), total);
 }
 
-bool ZorviSetupDecompressor::_decompress()
+bool ZorviSetupDecompressor::_decompress(CInstallTransaction* transaction)
 {
     DWORD size = 0;
     const unsigned char* digest = nullptr;
@@ -76,7 +79,53 @@ bool ZorviSetupDecompressor::_decompress()
         return false;
     }
     const auto* bytes = static_cast<const unsigned char*>(LockResource(resource));
-    return extractArchive(bytes, size, digest, m_installPath, m_sink, this);
+    CDiskOutputer outputer(m_installPath, m_sink, this);
+    outputer.setTransaction(transaction);
+    if (!extractArchive(bytes, size, digest, outputer, this))
+        return false;
+    m_installedEntries = outputer.installedEntries();
+    return true;
+}
+
+bool ZorviSetupDecompressor::_writeInstallRecord(const std::vector<std::wstring>& written,
+                                                 CInstallTransaction* transaction) const
+{
+    // What an earlier installation put here and is still there stays part of the installation.
+    std::vector<std::wstring> entries;
+    std::vector<std::wstring> previous;
+    readInstallRecord(m_installPath, &previous);
+    for (const std::wstring& entry : previous)
+        if (GetFileAttributesW((m_installPath + entry).c_str()) != INVALID_FILE_ATTRIBUTES)
+            entries.push_back(entry);
+    entries.insert(entries.end(), written.begin(), written.end());
+    const std::wstring record = installRecordPath(m_installPath);
+    return transaction->prepareFile(record) && transaction->prepareFile(record + L".new") &&
+           writeInstallRecord(m_installPath, std::move(entries));
+}
+
+bool ZorviSetupDecompressor::_install(const CPayloadCheck& payload)
+{
+    if (!_checkReplaceable(payload))
+        return false;
+    // Until the new client is complete, nothing of the previous one is deleted or overwritten for
+    // good.
+    CInstallTransaction transaction(m_installPath);
+    if (!transaction.begin())
+        return false;
+    cleanUpFile(m_installPath, &transaction);
+    bool complete = _decompress(&transaction);
+    if (!complete)
+        logPrint(L"ZorviSetupDecompressor::execute, _decompress return false.");
+    complete = complete && _checkClientInstalled();
+    if (complete)
+        logPrint(L"ZorviSetupDecompressor::_install, the files are in place; the install record follows.");
+    complete = complete && _writeInstallRecord(m_installedEntries, &transaction);
+    if (!complete) {
+        logPrint(L"ZorviSetupDecompressor::_install, the installation failed; what it changed is undone.");
+        transaction.rollback();
+        return false;
+    }
+    return transaction.commit();
 }
 
 bool ZorviSetupDecompressor::_checkBeforeInstall(CPayloadCheck* payload)
@@ -96,7 +145,36 @@ bool ZorviSetupDecompressor::_checkBeforeInstall(CPayloadCheck* payload)
     if (!payload->run(bytes, size, digest))
         return false;
     m_installedSize = payload->installedSize();
+    if (!_checkFreeSpace())
+        return false;
+    if (!holdsPreviousInstallation(m_installPath) && folderHoldsAnything(m_installPath))
+        logPrint(L"ZorviSetupDecompressor::_checkBeforeInstall, %ls holds files but no installation; they are kept "
+                 L"and are not part of the installation.",
+                 m_installPath.c_str());
     return true;
+}
+
+bool ZorviSetupDecompressor::_checkFreeSpace() const
+{
+    // What the new files replace is kept until they are complete: they need their whole size.
+    std::wstring folder = m_installPath;
+    while (folder.size() > 3 && GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        folder.pop_back();
+        folder.erase(folder.find_last_of(L'\\') + 1);
+    }
+    ULARGE_INTEGER available = {};
+    if (!GetDiskFreeSpaceExW(folder.c_str(), &available, nullptr, nullptr)) {
+        logPrint(L"ZorviSetupDecompressor::_checkFreeSpace, the free space of %ls cannot be read, last error is %d.",
+                 folder.c_str(), static_cast<int>(GetLastError()));
+        return true;  // the writes themselves will tell
+    }
+    if (available.QuadPart >= m_installedSize)
+        return true;
+    logPrint(L"ZorviSetupDecompressor::_checkFreeSpace, the drive of %ls has %llu bytes free, the client needs %llu; "
+             L"nothing is changed.",
+             m_installPath.c_str(), static_cast<unsigned long long>(available.QuadPart),
+             static_cast<unsigned long long>(m_installedSize));
+    return false;
 }
 
 bool ZorviSetupDecompressor::_checkReplaceable(const CPayloadCheck& payload) const
@@ -148,17 +226,7 @@ void ZorviSetupDecompressor::execute()
     if (m_sink)
         m_sink->onDecompressBegin();
     clients.terminateVersionFolderProcesses();
-    if (!_checkReplaceable(payload)) {
-        result = false;
-    } else {
-        cleanUpFile(m_installPath);
-        if (!_decompress()) {
-            logPrint(L"ZorviSetupDecompressor::execute, _decompress return false.");
-            result = false;
-        } else {
-            result = _checkClientInstalled();
-        }
-    }
+    result = _install(payload);
     if (m_sink)
         m_sink->onDecompressFinish(result);
 }
@@ -182,16 +250,7 @@ bool ZorviSetupDecompressor::_syncDecompress()
         return false;
     }
     clients.terminateVersionFolderProcesses();
-    bool result = false;
-    DWORD size = 0;
-    const unsigned char* digest = nullptr;
-    if (!_checkReplaceable(payload)) {
-        result = false;
-    } else if (HGLOBAL resource = _load7zDataFromResource(&size, &digest)) {
-        cleanUpFile(m_installPath);
-        const auto* bytes = static_cast<const unsigned char*>(LockResource(resource));
-        result = extractArchive(bytes, size, digest, m_installPath, m_sink, nullptr) && _checkClientInstalled();
-    }
+    const bool result = _install(payload);
     if (m_sink)
         m_sink->onDecompressFinish(result);
     return result;

@@ -4,17 +4,21 @@
 // 102, it opens, every item name is accepted, the client program is in it) before any program is
 // ended or any file touched; terminates the programs of the version folder, makes sure no file to be
 // replaced is held open, cleans up, extracts into the install path and makes sure the client program
-// is there. A failed check leaves the installation as it was.
+// is there. A failed check leaves the installation as it was; so does a failure after that (a full
+// drive, a write error, a damaged block, a stop): the clean-up and the extraction run in a
+// transaction (CInstallTransaction) that is undone then.
 // Synchronously (silent model) _syncDecompress runs on the calling thread and never closes a client;
 // asynchronously its worker thread runs execute(). Both report through the sink.
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "ArchiveExtractor.h"
 #include "SetupInterfaces.h"
 #include "WorkerThread.h"
 
+class CInstallTransaction;
 class CPayloadCheck;
 
 class ZorviSetupDecompressor final : public CWorkerThread, public ISetupDecompressTask, public IStopQuery {
@@ -43,10 +47,19 @@ protected:
 private:
     void execute();
     bool _syncDecompress();
-    bool _decompress();
+    // Everything after the checks, in one transaction: the held-file test, the clean-up, the
+    // extraction, the test for the client program and the install record. True when the client is
+    // installed; otherwise the previous installation is put back as it was.
+    bool _install(const CPayloadCheck& payload);
+    bool _decompress(CInstallTransaction* transaction);
+    // The install record: the entries written now and those of the previous record still there.
+    bool _writeInstallRecord(const std::vector<std::wstring>& written, CInstallTransaction* transaction) const;
     // Each logs why it fails.
     bool _checkBeforeInstall(CPayloadCheck* payload);
     bool _checkReplaceable(const CPayloadCheck& payload) const;
+    // The install folder's drive can take the payload's files for it (installedSize) besides the
+    // files they replace, which are kept until the installation is complete.
+    bool _checkFreeSpace() const;
     bool _checkClientInstalled() const;
     // The archive resource with its size and the digest resource; null when either is missing.
     HGLOBAL _load7zDataFromResource(DWORD* size, const unsigned char** digest);
@@ -55,4 +68,5 @@ private:
     std::wstring m_installPath;
     std::atomic<bool> m_forceQuit{false};
     uint64_t m_installedSize = 0;
+    std::vector<std::wstring> m_installedEntries;
 };

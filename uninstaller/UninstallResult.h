@@ -4,7 +4,8 @@
 
 enum UninstallExitCode : int {
     kUninstallExitRemoved = 0,        // everything of the installation is gone
-    kUninstallExitRefused = -3,       // the folder is protected: nothing was removed
+    kUninstallExitBusy = -1,          // an installer or another uninstaller runs: nothing was removed
+    kUninstallExitRefused = -3,       // the folder is protected or no installation: nothing was removed
     kUninstallExitFilesRemained = -6, // files stayed (each is named in the log)
     kUninstallExitCopyFailed = -7,    // the self-copy could not be made or started, or gave no result
 };
@@ -13,9 +14,10 @@ enum class UninstallOutcome {
     Cancelled,      // the prompt was closed before anything was started
     CopyStarted,    // the self-copy was started and does the removal
     CopyFailed,     // the self-copy could not be made or started, or gave no result
-    Refused,        // the folder is protected: nothing was removed
-    Removed,        // the install folder, and in the full models the registry entries and shortcuts, are gone
-    FilesRemained,  // files of the install folder stayed
+    Busy,           // an installer or another uninstaller runs: nothing was removed
+    Refused,        // the folder is protected or holds no installation: nothing was removed
+    Removed,        // everything installed, and in the full models the registry entries and shortcuts, is gone
+    FilesRemained,  // installed files stayed
 };
 
 // One word of lower-case letters and hyphens for the result line.

@@ -3,6 +3,8 @@
 #include <shlwapi.h>
 
 #include "CommandLine.h"
+#include "InstallRecord.h"
+#include "PathNames.h"
 #include "ProtectedFolders.h"
 #include "QuietLink.h"
 #include "SetupLog.h"
@@ -76,7 +78,7 @@ int ZorviUninstallControl::uninstall(const wchar_t* commandLine)
         PostQuitMessage(0);
         break;
     case UninstallModelDelete:
-        if (!_setDeletePath(path)) {
+        if (!_setDeletePath(path) || !_lockInstallations()) {
             PostQuitMessage(0);
             break;
         }
@@ -84,7 +86,7 @@ int ZorviUninstallControl::uninstall(const wchar_t* commandLine)
         m_core->startClean(true);
         break;
     case UninstallModelSilentDelete:
-        if (_setDeletePath(path)) {
+        if (_setDeletePath(path) && _lockInstallations()) {
             m_core->setSilent(true);
             m_core->startClean(false);
         }
@@ -118,8 +120,30 @@ bool ZorviUninstallControl::_initPath()
         m_outcome = UninstallOutcome::Refused;
         return false;
     }
+    if (!_isInstallation(folder))
+        return false;
     m_core->setPath(folder);
     return true;
+}
+
+bool ZorviUninstallControl::_isInstallation(const std::wstring& folder)
+{
+    if (isInstallation(folder))
+        return true;
+    logPrint(L"ZorviUninstallControl::uninstall, %ls holds no installation of the client (no install record, and the "
+             L"registry names another folder), nothing is removed.",
+             folder.c_str());
+    m_outcome = UninstallOutcome::Refused;
+    return false;
+}
+
+bool ZorviUninstallControl::_lockInstallations()
+{
+    if (m_lock.acquire())
+        return true;
+    logPrint(L"ZorviUninstallControl::uninstall, an installer or another uninstaller is running, nothing is removed.");
+    m_outcome = UninstallOutcome::Busy;
+    return false;
 }
 
 bool ZorviUninstallControl::_setDeletePath(const std::wstring& path)
@@ -132,6 +156,8 @@ bool ZorviUninstallControl::_setDeletePath(const std::wstring& path)
         m_outcome = UninstallOutcome::Refused;
         return false;
     }
+    if (!_isInstallation(absolute))
+        return false;
     m_core->setPath(absolute);
     return true;
 }
@@ -185,8 +211,12 @@ int ZorviUninstallControl::_runQuietDelete(const std::wstring& path, const wchar
         parent.report(kUninstallExitRefused);
         return kUninstallExitRefused;
     }
+    if (!_lockInstallations()) {
+        parent.report(kUninstallExitBusy);
+        return kUninstallExitBusy;
+    }
     m_core->setSilent(true);
-    m_core->setSparedProcess(parent.parentId());
+    m_core->setSparedProcess(parent.parentId(), parent.parentProgram());
     m_core->startClean(false);
     m_core->_deleteRegedit();
     m_core->_deleteShortcut();
@@ -211,10 +241,11 @@ int ZorviUninstallControl::_runQuietDelete(const std::wstring& path, const wchar
 void ZorviUninstallControl::endRun(int exitCode)
 {
     m_core->stopTasks();
+    // A self-copy leaves nothing of itself behind.
+    if (m_model == UninstallModelDelete || m_model == UninstallModelSilentDelete || m_model == UninstallModelQuietDelete)
+        ZorviUninstallCore::scheduleOwnFolderRemoval();
     const bool removing = m_model == UninstallModelDelete || m_model == UninstallModelSilentDelete;
-    if (removing && m_outcome != UninstallOutcome::Refused) {
-        const bool gone = GetFileAttributesW(m_core->path().c_str()) == INVALID_FILE_ATTRIBUTES;
-        m_outcome = gone ? UninstallOutcome::Removed : UninstallOutcome::FilesRemained;
-    }
+    if (removing && m_outcome != UninstallOutcome::Refused && m_outcome != UninstallOutcome::Busy)
+        m_outcome = m_core->remainingEntries(L"").empty() ? UninstallOutcome::Removed : UninstallOutcome::FilesRemained;
     logResult(exitCode, uninstallOutcomeMeaning(m_outcome));
 }

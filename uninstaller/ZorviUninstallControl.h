@@ -1,13 +1,16 @@
 #pragma once
 // The uninstall controller: chooses the run model from the command line, refuses to remove a
 // protected folder (a drive root, the Windows folder or anything in it, a known folder of the
-// machine or the user, the temporary folder, or a folder holding one of them; isProtectedFolder),
-// and turns what the tasks report into window messages. The process exit code is 0 in every model
+// machine or the user, the temporary folder, or a folder holding one of them; isProtectedFolder)
+// and a folder that holds no installation of the client (isInstallation), takes the installers'
+// single-instance lock in the models that remove (refusing while an installer runs), and turns
+// what the tasks report into window messages. The process exit code is 0 in every model
 // but the quiet ones, whose codes UninstallResult.h lists.
 
 #include <memory>
 #include <string>
 
+#include "SetupInstance.h"
 #include "UninstallInterfaces.h"
 #include "UninstallResult.h"
 
@@ -54,10 +57,17 @@ public:
     UninstallOutcome outcome() const { return m_outcome; }
 
 private:
-    // Install folder := the program's own folder. False (logged) when that folder is protected.
+    // Install folder := the program's own folder. False (logged) when that folder is protected or
+    // holds no installation.
     bool _initPath();
-    // Install folder := the -path value made absolute. False (logged) when it is protected.
+    // Install folder := the -path value made absolute. False (logged) when it is protected or holds
+    // no installation.
     bool _setDeletePath(const std::wstring& path);
+    // False (logged, outcome Refused) when folder holds no installation of the client.
+    bool _isInstallation(const std::wstring& folder);
+    // Takes the single-instance lock of installers and uninstallers for the rest of the process.
+    // False (logged, outcome Busy) when another one holds it.
+    bool _lockInstallations();
     // The quiet model: the self-copy does the removal; its result is returned as the exit code.
     int _runQuiet();
     // The quiet copy: the whole removal on this thread, the result sent to the quiet uninstaller
@@ -67,6 +77,7 @@ private:
     UninstallOutcome m_outcome = UninstallOutcome::Cancelled;
     int m_model = UninstallModelNormal;
 
+    CSetupInstanceLock m_lock;
     std::unique_ptr<ZorviUninstallCore> m_core;
     std::unique_ptr<IUninstallUI> m_ui;
 };

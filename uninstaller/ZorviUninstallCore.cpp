@@ -5,11 +5,15 @@
 
 #include <functional>
 
+#include "ComSupport.h"
+#include "InstallRecord.h"
 #include "PathNames.h"
 #include "Paths.h"
 #include "QuietLink.h"
 #include "RunExeFile.h"
 #include "SetupLog.h"
+#include "ShellLink.h"
+#include "Text.h"
 #include "UninstallResult.h"
 #include "UniqueResource.h"
 #include "ZorviFileCleaner.h"
@@ -33,11 +37,6 @@ std::wstring specialFolder(int csidl)
     if (!SHGetPathFromIDListW(list.get(), path))
         return {};
     return path;
-}
-
-void deleteShortcut(const std::wstring& folder, const wchar_t* name)
-{
-    DeleteFileW((folder + L"\\" + name + L".lnk").c_str());
 }
 
 } // namespace
@@ -97,6 +96,47 @@ std::wstring ZorviUninstallCore::uninstallWorkFolder()
     return getDataFolder() + L"setup\\uninstall\\";
 }
 
+void ZorviUninstallCore::scheduleOwnFolderRemoval()
+{
+    wchar_t module[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return;
+    std::wstring folder = module;
+    folder.erase(folder.find_last_of(L'\\'));
+    const std::wstring work = uninstallWorkFolder();
+    if (!isPathInside(folder, work) || samePath(folder, work))
+        return;
+    wchar_t system[MAX_PATH] = {};
+    const UINT systemLength = GetSystemDirectoryW(system, MAX_PATH);
+    if (systemLength == 0 || systemLength >= MAX_PATH)
+        return;
+    // A running program's file cannot be deleted: the command processor, which outlives this
+    // process, tries after pauses of about 1, 2, 4 and 8 seconds (the ping is its portable pause).
+    const std::wstring processor = std::wstring(system) + L"\\cmd.exe";
+    const std::wstring quoted = L"\"" + folder + L"\"";
+    std::wstring steps;
+    for (const wchar_t* pings : {L"2", L"3", L"5", L"9"}) {
+        steps += steps.empty() ? L"" : L" & ";
+        steps += std::wstring(L"ping -n ") + pings + L" 127.0.0.1 >nul & del /f /q \"" + folder +
+                 L"\\*\" >nul 2>&1 & rmdir " + quoted + L" >nul 2>&1";
+    }
+    std::wstring command = L"\"" + processor + L"\" /d /q /c " + steps;
+    STARTUPINFOW startup = {sizeof startup};
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(processor.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, system,
+                        &startup, &process)) {
+        logPrint(L"ZorviUninstallCore::scheduleOwnFolderRemoval, the command processor does not start, last error is "
+                 L"%d; %ls stays until the next uninstallation.",
+                 static_cast<int>(GetLastError()), folder.c_str());
+        return;
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    logPrint(L"ZorviUninstallCore::scheduleOwnFolderRemoval, %ls is removed once this program has ended.",
+             folder.c_str());
+}
+
 std::wstring ZorviUninstallCore::_copySelf()
 {
     wchar_t module[MAX_PATH] = {};
@@ -115,6 +155,8 @@ std::wstring ZorviUninstallCore::_copySelf()
     if (!CopyFileW(module, copy.c_str(), FALSE))
         logPrint(L"ZorviUninstallCore::prepareUninstall, copy file fail dest file is %ls, last error is %d",
                  copy.c_str(), static_cast<int>(GetLastError()));
+    else
+        SetFileAttributesW(copy.c_str(), FILE_ATTRIBUTE_NORMAL);  // a read-only original must not make a lasting copy
     return copy;
 }
 
@@ -148,32 +190,17 @@ int ZorviUninstallCore::quietUninstall()
     return code;
 }
 
-void ZorviUninstallCore::setSparedProcess(DWORD processId)
+void ZorviUninstallCore::setSparedProcess(DWORD processId, const std::wstring& program)
 {
-    m_cleaner->setSparedProcess(processId);
+    m_cleaner->setSparedProcess(processId, program);
 }
 
 std::vector<std::wstring> ZorviUninstallCore::remainingEntries(const std::wstring& except) const
 {
     std::vector<std::wstring> entries;
-    std::function<void(const std::wstring&, bool)> visit = [&](const std::wstring& folder, bool isRoot) {
-        bool holdsAnything = false;
-        forEachFolderEntry(folder, [&](const std::wstring& child, const WIN32_FIND_DATAW& data) {
-            holdsAnything = true;
-            const bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-            if (isFolder && !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-                visit(child, false);
-            else if (except.empty() || !samePath(child, except))
-                entries.push_back(child);
-        });
-        if (!holdsAnything && !isRoot)
-            entries.push_back(folder);
-    };
-    std::wstring root = m_path;
-    if (!root.empty() && root.back() == L'\\')
-        root.pop_back();
-    if (!root.empty() && GetFileAttributesW(root.c_str()) != INVALID_FILE_ATTRIBUTES)
-        visit(root, true);
+    for (const std::wstring& path : m_cleaner->remaining())
+        if (except.empty() || !samePath(path, except))
+            entries.push_back(path);
     return entries;
 }
 
@@ -183,15 +210,11 @@ bool ZorviUninstallCore::removeUninstallerAndFolder(const std::wstring& uninstal
     const bool inInstallFolder =
         slash != std::wstring::npos && samePath(uninstallerProgram.substr(0, slash + 1), m_path);
     if (inInstallFolder && GetFileAttributesW(uninstallerProgram.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        bool deleted = false;
-        for (int attempt = 0; attempt < 50 && !(deleted = DeleteFileW(uninstallerProgram.c_str())); ++attempt)
+        // The system may hold the ended program's image a moment longer.
+        for (int attempt = 0; attempt < 50 && !ZorviFileCleaner::deleteInstalledFile(uninstallerProgram); ++attempt)
             Sleep(100);
-        if (deleted)
-            logPrint(L"delete file %ls success", uninstallerProgram.c_str());
-        else
-            logPrint(L"delete file %ls fail, last error is %d", uninstallerProgram.c_str(),
-                     static_cast<int>(GetLastError()));
     }
+    const bool complete = m_cleaner->finishRemoval(uninstallerProgram);
     // The ended uninstaller may hold the folder (as its current folder) a moment longer.
     bool removed = m_path.empty() || GetFileAttributesW(m_path.c_str()) == INVALID_FILE_ATTRIBUTES;
     DWORD error = 0;
@@ -202,19 +225,63 @@ bool ZorviUninstallCore::removeUninstallerAndFolder(const std::wstring& uninstal
             break;
         Sleep(100);
     }
-    if (!removed)
+    if (removed)
+        ZorviFileCleaner::removeEmptyPublisherFolder(m_path);
+    else
         logPrint(L"RemoveDirectory %ls fail, last error is %d", m_path.c_str(), static_cast<int>(error));
-    return GetFileAttributesW(m_path.c_str()) == INVALID_FILE_ATTRIBUTES;
+    return complete;
+}
+
+bool ZorviUninstallCore::_pointsIntoInstallFolder(const std::wstring& path) const
+{
+    std::wstring target = trimBlanks(path);
+    // A command: the program in double quotes, or up to the first blank after ".exe".
+    if (!target.empty() && target[0] == L'"') {
+        const size_t close = target.find(L'"', 1);
+        target = target.substr(1, close == std::wstring::npos ? std::wstring::npos : close - 1);
+    }
+    return !target.empty() && !m_path.empty() && isPathInside(target, m_path);
 }
 
 void ZorviUninstallCore::_deleteRegedit()
 {
+    // Only what names this installation goes: after an installation into another folder, the
+    // registry belongs to that one.
     UniqueRegKey run;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0, KEY_ALL_ACCESS,
-                      run.put()) == ERROR_SUCCESS)
-        RegDeleteValueW(run.get(), L"Zorvi");
-    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\tenvale\\zorvi");
-    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Zorvi8");
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunRegistryKey, 0, KEY_ALL_ACCESS, run.put()) == ERROR_SUCCESS) {
+        const std::wstring command = registryString(run.get(), L"Zorvi");
+        if (!command.empty() && _pointsIntoInstallFolder(command))
+            RegDeleteValueW(run.get(), L"Zorvi");
+        else if (!command.empty())
+            logPrint(L"ZorviUninstallCore::_deleteRegedit, the Run value Zorvi names %ls, kept.", command.c_str());
+    }
+    if (_registryNamesInstallFolder(kZorviRegistryKey, {L"RootPath", L"InstallDir"}))
+        RegDeleteKeyW(HKEY_CURRENT_USER, kZorviRegistryKey);
+    if (_registryNamesInstallFolder(kUninstallEntryKey, {L"InstallLocation", L"UninstallString"}))
+        RegDeleteKeyW(HKEY_CURRENT_USER, kUninstallEntryKey);
+}
+
+bool ZorviUninstallCore::_registryNamesInstallFolder(const wchar_t* subKey,
+                                                     std::initializer_list<const wchar_t*> names) const
+{
+    UniqueRegKey key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, subKey, 0, KEY_READ, key.put()) != ERROR_SUCCESS)
+        return false;
+    bool anyValue = false;
+    for (const wchar_t* name : names) {
+        const std::wstring value = registryString(key.get(), name);
+        if (value.empty())
+            continue;
+        anyValue = true;
+        const bool isFolder = !value.empty() && value.back() == L'\\';
+        if (isFolder ? samePath(value, m_path) : _pointsIntoInstallFolder(value))
+            return true;
+        logPrint(L"ZorviUninstallCore::_deleteRegedit, %ls names %ls, not %ls; kept.", subKey, value.c_str(),
+                 m_path.c_str());
+        return false;
+    }
+    // A key that names no folder at all belongs to no other installation either.
+    return !anyValue;
 }
 
 void ZorviUninstallCore::_deleteShortcut()
@@ -222,21 +289,41 @@ void ZorviUninstallCore::_deleteShortcut()
     const std::wstring desktop = specialFolder(CSIDL_DESKTOPDIRECTORY);
     if (desktop.empty())
         return;
-    for (const wchar_t* name : {L"Zorvi语音", L"Zorvi游戏大厅", L"Zorvi精彩世界", L"看直播"})
-        deleteShortcut(desktop, name);
-    const std::wstring pelio = desktop + L"\\Pelio游戏.lnk";
-    if (GetFileAttributesW(pelio.c_str()) != INVALID_FILE_ATTRIBUTES)
-        DeleteFileW(pelio.c_str());
-    deleteShortcut(desktop, L"Mirro-神秘聊天室");
+    ScopedCoInitialize com;
+    for (const wchar_t* name : {L"Zorvi语音", L"Zorvi游戏大厅", L"Zorvi精彩世界", L"看直播", L"Pelio游戏", L"Mirro-神秘聊天室"})
+        _deleteShortcutFile(desktop, name);
 
     const std::wstring programs = specialFolder(CSIDL_PROGRAMS);
     if (programs.empty())
         return;
     const std::wstring tenvale = programs + L"\\Tenvale";
-    deleteShortcut(tenvale, L"Zorvi语音");
-    deleteShortcut(tenvale, L"卸载Zorvi语音");
+    _deleteShortcutFile(tenvale, L"Zorvi语音");
+    _deleteShortcutFile(tenvale, L"卸载Zorvi语音");
     RemoveDirectoryW(tenvale.c_str());  // stays while it holds anything else
     const std::wstring startMenu = specialFolder(CSIDL_STARTMENU);
     if (!startMenu.empty())
-        deleteShortcut(startMenu, L"Zorvi语音");
+        _deleteShortcutFile(startMenu, L"Zorvi语音");
+}
+
+void ZorviUninstallCore::_deleteShortcutFile(const std::wstring& folder, const wchar_t* name) const
+{
+    const std::wstring file = folder + L"\\" + name + L".lnk";
+    if (GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return;
+    // A link to a program of the client leads into the install folder; a link to one of the
+    // client's addresses shows an icon from there.
+    ShellLink link;
+    std::wstring target;
+    std::wstring icon;
+    if (link.valid() && link.hasPersistFile() && link.load(file)) {
+        target = link.path();
+        int index = 0;
+        icon = link.iconLocation(&index);
+    }
+    if (!_pointsIntoInstallFolder(target) && !_pointsIntoInstallFolder(icon)) {
+        logPrint(L"ZorviUninstallCore::_deleteShortcut, %ls leads to \"%ls\", not into %ls; kept.", file.c_str(),
+                 target.c_str(), m_path.c_str());
+        return;
+    }
+    DeleteFileW(file.c_str());
 }

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,29 +50,47 @@ public:
     // The same self-copy, started with "-quietdelete" and the handles of a CQuietCopyStarter; waits
     // for the copy's result and returns it as an exit code (UninstallResult.h).
     int quietUninstall();
-    // The file cleaner spares this process (see ZorviFileCleaner::setSparedProcess).
-    void setSparedProcess(DWORD processId);
-    // What is left below the install folder, but the file except: every file, and every folder
-    // (or directory link) that holds nothing listed. Links are not entered.
+    // The file cleaner spares this process and its program (see ZorviFileCleaner::setSparedProcess).
+    void setSparedProcess(DWORD processId, const std::wstring& program);
+    // After the cleaning: what stayed of the installation (ZorviFileCleaner::remaining), but the
+    // file except.
     std::vector<std::wstring> remainingEntries(const std::wstring& except) const;
     // After the quiet uninstaller has ended: deletes its program file when it lies in the install
     // folder (retrying for a few seconds while the system still holds the ended program's image),
-    // then removes the install folder when it is empty (retrying likewise while it is in use). True
-    // when the install folder is gone.
+    // updates the install record, then removes the install folder when it is empty (retrying
+    // likewise while it is in use) and an empty "tenvale" folder above it. True when nothing of the
+    // installation remains (files the installation did not put there may keep the folder).
     bool removeUninstallerAndFolder(const std::wstring& uninstallerProgram);
 
-    // Removes the Run value "Zorvi", the key "Software\tenvale\zorvi" (only when it has no
-    // subkeys) and the uninstall entry, all in HKEY_CURRENT_USER. Failures leave the item alone.
+    // Removes, in HKEY_CURRENT_USER, the Run value "Zorvi" when it starts a program of the install
+    // folder, the key "Software\tenvale\zorvi" (only when it has no subkeys) when its "RootPath"
+    // (else "InstallDir") names the install folder, and the uninstall entry when its
+    // "InstallLocation" (else "UninstallString") does; a key that names no folder goes too.
+    // Whatever names another folder stays, with a log line. Failures leave the item alone.
     void _deleteRegedit();
-    // Removes the client's shortcuts from the user's desktop, programs and start-menu folders, and
-    // the programs subfolder "Tenvale" when it is left empty. Nothing at all when the desktop
-    // folder cannot be located.
+    // Removes the client's shortcuts from the user's desktop, programs and start-menu folders when
+    // their target or icon lies in the install folder, and the programs subfolder "Tenvale" when it is left
+    // empty. Nothing at all when the desktop folder cannot be located.
     void _deleteShortcut();
 
     // "<data folder>setup\uninstall\".
     static std::wstring uninstallWorkFolder();
+    // When this program is a self-copy in a folder of its own below the work folder: starts the
+    // system's command processor, without a window, to remove that folder once this program has
+    // ended (it tries for about a quarter of a minute). Logged; nothing happens for a program
+    // elsewhere.
+    static void scheduleOwnFolderRemoval();
 
 private:
+    // Whether a path, or the program of a command line, lies in the install folder.
+    bool _pointsIntoInstallFolder(const std::wstring& path) const;
+    // Whether the first of the named values that the key holds names the install folder (a value
+    // ending in "\" as the folder itself, another as a path or command inside it); true when the key
+    // holds none of them; false when it cannot be opened.
+    bool _registryNamesInstallFolder(const wchar_t* subKey, std::initializer_list<const wchar_t*> names) const;
+    // Deletes folder\name.lnk when its target or its icon lies in the install folder.
+    void _deleteShortcutFile(const std::wstring& folder, const wchar_t* name) const;
+
     // The copy of this program below the work folder (the copy may have failed: logged).
     std::wstring _copySelf();
     // switchName, then "-path" with the install folder, then "-log" when the log has its own file.

@@ -1,9 +1,12 @@
-// usage: bench_extract <archive.7z> <install folder> <sha256 of the archive, hex>
+// usage: bench_extract <archive.7z> <install folder> <sha256 of the archive, hex> [--update]
 // Extracts the archive with the installer's extraction code, read from a memory mapping of the file
 // as the installer reads its resource and checked against the digest as the installer checks its
 // own, and prints the elapsed time and the process's peak memory: its peak working set, and the
 // peak of its committed private memory (what the extraction allocates; the mapped archive is not
 // private), sampled every 5 ms because Wine's process counters do not report private bytes.
+// With --update it installs as the installer does, in a transaction with its clean-up, twice: into
+// the empty folder, then over that installation (every file replaced and moved aside first, the
+// rollback folder deleted at the end), and prints both times and their ratio.
 
 #include <windows.h>
 #include <psapi.h>
@@ -15,6 +18,9 @@
 #include <atomic>
 
 #include "ArchiveExtractor.h"
+#include "DiskOutputer.h"
+#include "InstallTransaction.h"
+#include "SetupCleanup.h"
 #include "UniqueResource.h"
 #include "WorkerThread.h"
 
@@ -53,13 +59,38 @@ private:
     std::atomic<size_t> m_peak{0};
 };
 
+double secondsSince(const LARGE_INTEGER& start)
+{
+    LARGE_INTEGER frequency, now;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&now);
+    return double(now.QuadPart - start.QuadPart) / double(frequency.QuadPart);
+}
+
+// One installation as the installer makes it: clean-up and extraction in a transaction, committed.
+bool installOnce(const unsigned char* bytes, size_t size, const unsigned char* digest, const std::wstring& target)
+{
+    CInstallTransaction transaction(target);
+    if (!transaction.begin())
+        return false;
+    cleanUpFile(target, &transaction);
+    CDiskOutputer outputer(target, nullptr, nullptr);
+    outputer.setTransaction(&transaction);
+    if (!extractArchive(bytes, size, digest, outputer, nullptr)) {
+        transaction.rollback();
+        return false;
+    }
+    return transaction.commit();
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
     unsigned char digest[kArchiveDigestSize] = {};
-    if (argc != 4 || wcslen(argv[3]) != 2 * kArchiveDigestSize) {
-        fwprintf(stderr, L"usage: bench_extract <archive.7z> <install folder> <sha256 hex>\n");
+    const bool update = argc == 5 && std::wstring(argv[4]) == L"--update";
+    if ((argc != 4 && !update) || wcslen(argv[3]) != 2 * kArchiveDigestSize) {
+        fwprintf(stderr, L"usage: bench_extract <archive.7z> <install folder> <sha256 hex> [--update]\n");
         return 2;
     }
     for (size_t i = 0; i < kArchiveDigestSize; ++i)
@@ -79,6 +110,21 @@ int wmain(int argc, wchar_t** argv)
     std::wstring target = argv[2];
     if (target.back() != L'\\')
         target += L'\\';
+
+    if (update) {
+        const auto* bytes = static_cast<const unsigned char*>(view);
+        LARGE_INTEGER start;
+        QueryPerformanceCounter(&start);
+        const bool fresh = installOnce(bytes, static_cast<size_t>(size.QuadPart), digest, target);
+        const double freshSeconds = secondsSince(start);
+        QueryPerformanceCounter(&start);
+        const bool over = fresh && installOnce(bytes, static_cast<size_t>(size.QuadPart), digest, target);
+        const double updateSeconds = secondsSince(start);
+        UnmapViewOfFile(view);
+        wprintf(L"fresh: ok=%d seconds=%.3f\nupdate: ok=%d seconds=%.3f\nupdate ratio=%.3f\n", fresh ? 1 : 0,
+                freshSeconds, over ? 1 : 0, updateSeconds, updateSeconds / freshSeconds);
+        return over ? 0 : 1;
+    }
 
     const size_t privateBefore = committedPrivateBytes();
     CPrivateMemoryProbe probe;

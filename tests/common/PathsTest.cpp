@@ -47,13 +47,12 @@ TEST(Paths, CacheFoldersShareOneDigestPerInstallPath)
     const std::wstring install = L"C:\\ZorviCacheTest-" + std::to_wstring(GetCurrentProcessId());
     const std::wstring setup = getSetupCacheFolder(install);
     EXPECT_EQ(setup, data + L"setup\\" + pathDigest(install) + L"\\");
-    EXPECT_TRUE(test::folderExists(setup));
+    EXPECT_FALSE(test::folderExists(setup)) << "what writes into the setup cache folder makes it";
     EXPECT_EQ(getSetupCacheFolder(L"c:/zorvicachetest-" + std::to_wstring(GetCurrentProcessId()) + L"//"), setup);
-    RemoveDirectoryW(setup.c_str());
 
     const std::wstring update = getUpdateCacheFolder(install);
     EXPECT_EQ(update, data + L"update\\" + pathDigest(install) + L"\\");
-    EXPECT_FALSE(test::folderExists(update)) << "the update cache folder is not created";
+    EXPECT_FALSE(test::folderExists(update)) << "neither is the update cache folder";
 
     EXPECT_EQ(getUpdateCacheFolder(L""), data + L"update\\\\");
 }

@@ -71,7 +71,8 @@ TEST(ProtectedFolders, SystemAndUserFoldersAsTable)
         {L"C:\\NUL", true},     // a device, not a folder
         {L"C:\\CONOUT$", true},
         {downloads + L"\\Zorvi", false},
-        {appData + L"\\tenvale\\zorvi\\setup\\uninstall", false},
+        // Everything below the data folder is the system's own: logs, caches, the uninstaller's copies.
+        {appData + L"\\tenvale\\zorvi\\setup\\uninstall", true},
     };
     for (const auto& [path, protectedFolder] : cases)
         EXPECT_EQ(isProtectedFolder(path), protectedFolder) << testing::PrintToString(path);

@@ -158,6 +158,8 @@ TEST_F(HostileSetup, UnusableFoldersExitMinus3BeforeAnythingIsWritten)
         {"the documents folder", specialFolder(CSIDL_PERSONAL), nullptr, L"protected"},
         {"the Program Files folder", specialFolder(CSIDL_PROGRAM_FILES), nullptr, L"protected"},
         {"a folder holding the profile", L"C:\\users", nullptr, L"protected"},
+        {"the setup data folder", getDataFolder() + L"setup", nullptr, L"protected"},
+        {"below the data folder", getDataFolder() + L"update\\Zorvi", nullptr, L"protected"},
         {"RootPath naming the system folder", L"", L"C:\\windows\\system32", L"protected"},
         {"RootPath ending in a blank", L"", L"C:\\Zorvi ", L"ends in a blank or a dot"},
         {"a relative folder", L"Zorvi", nullptr, L"not an absolute path"},
@@ -279,6 +281,8 @@ TEST_F(HostileSetup, PayloadWithoutTheClientRegistersNothingInAFreshFolder)
         EXPECT_EQ(result.exitCode, -5);
         EXPECT_EQ(registration(m_footprint), before) << "no shortcut or uninstall entry points at a missing client";
         EXPECT_TRUE(test::listFiles(m_work.path()).empty()) << testing::PrintToString(test::listFiles(m_work.path()));
+        EXPECT_FALSE(test::folderExists(target)) << "a refused payload leaves no folder behind";
+        EXPECT_FALSE(test::folderExists(getSetupCacheFolder(target)));
     }
 }
 

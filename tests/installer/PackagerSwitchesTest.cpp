@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "InstallRecord.h"
 #include "InstallerFixtures.h"
 #include "Paths.h"
 #include "SavedState.h"
@@ -120,7 +121,8 @@ TEST_F(PackagerSwitches, UninstallEntryValuesReadBackWithTheirTypesAndTheLogGoes
     const RegistryValue size = readValue(kUninstallKey, L"EstimatedSize");
     EXPECT_EQ(size.type, static_cast<DWORD>(REG_DWORD));
     EXPECT_EQ(size.number, static_cast<DWORD>((bytes + 1023) / 1024)) << bytes << " bytes";
-    EXPECT_EQ(size.number, static_cast<DWORD>((treeSize(m_install) + 1023) / 1024)) << "the installed files";
+    const unsigned long long record = test::readFile(installRecordPath(m_install)).size();
+    EXPECT_EQ(size.number, static_cast<DWORD>((treeSize(m_install) - record + 1023) / 1024)) << "the installed files";
 
     for (const wchar_t* name : {L"NoModify", L"NoRepair"}) {
         const RegistryValue flag = readValue(kUninstallKey, name);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "DiskOutputer.h"
+#include "InstallTransaction.h"
 #include "InstallerFixtures.h"
 #include "SavedState.h"
 #include "Paths.h"
@@ -62,12 +63,12 @@ TEST_F(SilentInstall, ReinstallReplacesRecordedVersionFolders)
     const auto result = install();
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0);
-    // Every deletion of the clean-up is logged.
+    // Everything the clean-up takes away is logged; it is moved aside whole until the new client
+    // is complete.
     const std::wstring text = log.text();
-    for (const std::wstring& deleted : {m_install + L"8.6.0.2\\old.dll", m_install + L"8.6.0.2",
-                                        m_install + L"8.7.0.1\\resources\\strings.txt", m_install + L"\\oem.txt",
+    for (const std::wstring& deleted : {m_install + L"8.6.0.2", m_install + L"8.7.0.1", m_install + L"oem.txt",
                                         m_install + L"zorvicore.dll"})
-        EXPECT_NE(text.find(L"] ZorviSetupCore::cleanUpFile, deleted " + deleted + L"\r\n"), std::wstring::npos)
+        EXPECT_NE(text.find(L"] CInstallTransaction::moveAside, " + deleted + L" is kept as "), std::wstring::npos)
             << testing::PrintToString(deleted) << testing::PrintToString(text);
     EXPECT_FALSE(test::fileExists(m_install + L"zorvicore.dll"));
     EXPECT_FALSE(test::folderExists(m_install + L"8.6.0.2"));
@@ -76,7 +77,9 @@ TEST_F(SilentInstall, ReinstallReplacesRecordedVersionFolders)
     expectPayloadInstalled(m_install);
 }
 
-TEST_F(SilentInstall, FileHeldOpenIsMovedToOldName)
+// A file that a program holds (as a running program holds its libraries) can be moved but not
+// deleted: it is moved aside, the new one written, and the old one goes with the rollback folder.
+TEST_F(SilentInstall, FileHeldOpenIsMovedAsideAndReplaced)
 {
     ASSERT_TRUE(test::makeFile(m_install + L"Launcher.xml", "held launcher record"));
     ASSERT_TRUE(test::makeFile(m_install + L"Launcher.xml.old", "older record"));
@@ -87,7 +90,9 @@ TEST_F(SilentInstall, FileHeldOpenIsMovedToOldName)
     held.reset();
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(test::readFile(m_install + L"Launcher.xml.old"), "held launcher record");
+    EXPECT_EQ(test::readFile(m_install + L"Launcher.xml.old"), "older record");
+    // The held file goes once it is closed; only its empty folder may wait for the next run.
+    EXPECT_TRUE(test::listFiles(CInstallTransaction::rollbackFolder(m_install)).empty());
     expectPayloadInstalled(m_install);
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "InstallRecord.h"
 #include "Paths.h"
 #include "UninstallFixture.h"
 
@@ -47,6 +48,7 @@ TEST_F(DirectoryLink, CleanerRemovesTheLinkButNotItsTarget)
 {
     UserStateGuard user;
     const std::wstring fixture = kFixture;
+    ASSERT_TRUE(writeInstallRecord(fixture + L"install", {L"file.txt", L"linked\\"}));
     const auto result = test::runProgram(uninstallExe(), L"-silencedelete -path \"" + fixture + L"install\"", 30000);
     test::removeTree(getSetupCacheFolder(fixture + L"install"));
     ASSERT_TRUE(result.finished);

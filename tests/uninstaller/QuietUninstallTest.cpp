@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Paths.h"
+#include "SetupInstance.h"
 #include "UninstallFixture.h"
 #include "UninstallResult.h"
 
@@ -95,17 +98,20 @@ TEST(QuietUninstall, RunningClientIsEndedAndBothProcessesLogIntoTheLogFile)
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, kUninstallExitRemoved);
     EXPECT_EQ(client.waitExit(5000), 0) << "terminated with 0 (by itself it ends with 7)";
-    expectOnlyTheUninstallerLeft(install.path());
     EXPECT_FALSE(keyExists(kRegistryKey));
     EXPECT_FALSE(runValueExists());
-    EXPECT_TRUE(waitUntilGone(install.folder(), 15000));
+    EXPECT_TRUE(waitUntilGone(install / L"Uninstall.exe", 15000));
     EXPECT_TRUE(waitForProcessesBelow(workFolder(), 15000));
+    // The file the running client made for itself is not the installation's: it stays.
+    EXPECT_EQ(test::listFiles(install.path()), std::vector<std::wstring>{L"Zorvi.exe.lock"});
 
     const std::wstring text = test::readUtf16File(logFile);
     EXPECT_NE(text.find(L"] ZorviUninstallControl::uninstall, run model is 4.\r\n"), std::wstring::npos)
         << testing::PrintToString(text);
     EXPECT_NE(text.find(L"] ZorviUninstallControl::uninstall, run model is 5.\r\n"), std::wstring::npos);
-    EXPECT_NE(text.find(L"] delete file " + install.path() + L"Zorvi.exe.lock success\r\n"), std::wstring::npos);
+    EXPECT_NE(text.find(L"] ZorviFileCleaner::_deleteRecorded, kept " + install.path() +
+                        L"Zorvi.exe.lock, the installation did not put it there.\r\n"),
+              std::wstring::npos);
     EXPECT_EQ(test::lastLogMessage(text), resultLine(0, L"removed"));
     deleteFolderContents(workFolder());
 }
@@ -173,6 +179,130 @@ TEST(QuietUninstall, CopyInTheWindowsFolderRefusesAndRemovesNothing)
         << testing::PrintToString(text);
     EXPECT_EQ(text.find(L"CQuietCopyStarter"), std::wstring::npos) << "no copy is started";
     EXPECT_EQ(test::lastLogMessage(text), resultLine(kUninstallExitRefused, L"refused"));
+}
+
+// The uninstaller acts only on a folder that holds an installation, and never while an installer
+// runs: each case is refused with nothing touched, neither the real installation's files,
+// registration and shortcuts, nor the files beside the uninstaller.
+TEST(QuietUninstall, RefusesWhatIsNoInstallationAndWhileAnInstallerRuns)
+{
+    UserStateGuard user;
+    FixtureInstallation install;
+    install.registerWith(user);
+    test::TempFolder tools(L"tools");
+    ASSERT_TRUE(CopyFileW(uninstallExe().c_str(), (tools / L"Uninstall.exe").c_str(), FALSE));
+    ASSERT_TRUE(test::makeFile(tools / L"notes.txt", "the user's notes"));
+    ASSERT_TRUE(test::makeFile(tools / L"sub\\report.doc", "the user's report"));
+    const std::wstring leftCopy = workFolder() + L"{left-by-an-earlier-run}\\uninstall.exe";
+    ASSERT_TRUE(test::makeFile(leftCopy, ""));
+    ASSERT_TRUE(CopyFileW(uninstallExe().c_str(), leftCopy.c_str(), FALSE));
+
+    struct Case {
+        const char* name;
+        std::wstring program;
+        bool installerRuns;
+        int exitCode;
+        const wchar_t* meaning;
+        std::wstring logLine;
+    };
+    const Case cases[] = {
+        {"a copy in a folder of the user's own", tools / L"Uninstall.exe", false, kUninstallExitRefused, L"refused",
+         L"ZorviUninstallControl::uninstall, " + tools.path() + L" holds no installation of the client"},
+        {"the copy an earlier uninstallation left below the data folder", leftCopy, false, kUninstallExitRefused,
+         L"refused", L"is a protected folder, nothing is removed."},
+        {"the installation itself while an installer runs", install / L"Uninstall.exe", true, kUninstallExitBusy,
+         L"another-installer-running",
+         L"ZorviUninstallControl::uninstall, an installer or another uninstaller is running, nothing is removed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::wstring> installBefore = test::folderFingerprint(install.path());
+        const std::vector<std::wstring> toolsBefore = test::folderFingerprint(tools.path());
+        CSetupInstanceLock installer;
+        if (c.installerRuns)
+            ASSERT_TRUE(installer.acquire());
+        LogWatch log;
+
+        const auto result = test::runProgram(c.program, L"-quiet", 60000);
+        ASSERT_TRUE(result.finished);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_TRUE(waitForProcessesBelow(workFolder(), 15000));
+        EXPECT_EQ(test::folderFingerprint(install.path()), installBefore);
+        EXPECT_EQ(test::folderFingerprint(tools.path()), toolsBefore);
+        EXPECT_TRUE(keyExists(kRegistryKey));
+        EXPECT_TRUE(keyExists(kUninstallKey));
+        EXPECT_TRUE(runValueExists());
+        EXPECT_EQ(existingShortcuts(user), FixtureInstallation::shortcutFiles(user));
+        const std::wstring text = log.text();
+        EXPECT_NE(text.find(c.logLine), std::wstring::npos) << testing::PrintToString(text);
+        EXPECT_EQ(test::lastLogMessage(text), resultLine(c.exitCode, c.meaning));
+    }
+    deleteFolderContents(workFolder());
+}
+
+// Installed into a folder that already held the user's files, and then installed again elsewhere:
+// the first installation's uninstaller removes what it installed (a read-only file and its own
+// read-only program among them) and nothing else. The user's files stay, and so does the second
+// installation with its registration and shortcuts; the exit code is the result line's.
+TEST(QuietUninstall, RemovesOnlyWhatTheInstallationPutThere)
+{
+    UserStateGuard user;
+    test::TempFolder root(L"two");
+    const std::wstring first = root / L"a\\tenvale\\zorvi";
+    const std::wstring second = root / L"b\\tenvale\\zorvi";
+    ASSERT_TRUE(test::makeFile(first + L"\\oem.txt", "the user's own oem.txt"));
+    ASSERT_TRUE(test::makeFile(first + L"\\docs\\mine.txt", "the user's document"));
+    const std::vector<std::wstring> usersFiles = test::folderFingerprint(first + L"\\");
+    {
+        LogWatch setupLog(L"setupV2.log");
+        ASSERT_EQ(installWithTheInstaller(first), 0);
+        EXPECT_NE(setupLog.text().find(L"holds files but no installation; they are kept"), std::wstring::npos)
+            << testing::PrintToString(setupLog.text());
+    }
+    const std::vector<std::wstring> installed = test::folderFingerprint(first + L"\\");
+    for (const std::wstring& file : usersFiles)
+        EXPECT_NE(std::find(installed.begin(), installed.end(), file), installed.end())
+            << "kept by the installation: " << testing::PrintToString(file);
+    ASSERT_TRUE(test::fileExists(first + L"\\ZorviFiles.lst"));
+    ASSERT_EQ(installWithTheInstaller(second), 0);
+    const std::vector<std::wstring> secondFiles = test::folderFingerprint(second + L"\\");
+    const std::vector<std::wstring> shortcuts = existingShortcuts(user);
+    ASSERT_GE(shortcuts.size(), 4u);
+    const std::wstring uninstaller = first + L"\\Uninstall.exe";
+    ASSERT_TRUE(SetFileAttributesW(uninstaller.c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(SetFileAttributesW((first + L"\\Zorvi.exe").c_str(), FILE_ATTRIBUTE_READONLY));
+    LogWatch log;
+
+    const auto result = test::runProgram(uninstaller, L"-quiet", 120000);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, kUninstallExitRemoved);
+    EXPECT_TRUE(waitUntilGone(uninstaller, 15000));
+    EXPECT_TRUE(waitForProcessesBelow(workFolder(), 15000));
+    // Only the user's files are left of the first installation.
+    EXPECT_EQ(test::folderFingerprint(first + L"\\"), usersFiles);
+    const std::wstring text = log.text();
+    EXPECT_NE(text.find(L"] ZorviFileCleaner::_deleteRecorded, kept " + first + L"\\docs\\mine.txt, the installation "
+                        L"did not put it there.\r\n"),
+              std::wstring::npos)
+        << testing::PrintToString(text);
+    EXPECT_EQ(test::lastLogMessage(text), resultLine(kUninstallExitRemoved, L"removed"));
+    // The second installation is untouched and still registered.
+    EXPECT_EQ(test::folderFingerprint(second + L"\\"), secondFiles);
+    EXPECT_EQ(stringValue(kUninstallKey, L"InstallLocation"), second + L"\\");
+    EXPECT_EQ(stringValue(kRegistryKey, L"RootPath"), second + L"\\");
+    EXPECT_EQ(existingShortcuts(user), shortcuts);
+
+    // The second one's uninstaller then removes it whole, and the empty publisher folder with it.
+    const auto secondResult = test::runProgram(second + L"\\Uninstall.exe", L"-quiet", 120000);
+    ASSERT_TRUE(secondResult.finished);
+    EXPECT_EQ(secondResult.exitCode, kUninstallExitRemoved);
+    EXPECT_TRUE(waitUntilGone(root / L"b\\tenvale", 15000));
+    EXPECT_TRUE(test::folderExists(root / L"b"));
+    EXPECT_FALSE(keyExists(kUninstallKey));
+    EXPECT_TRUE(existingShortcuts(user).empty());
+    EXPECT_TRUE(waitForProcessesBelow(workFolder(), 15000));
+    deleteFolderContents(workFolder());
+    test::removeTree(getDataFolder() + L"setup\\" + pathDigest(first + L"\\"));
 }
 
 // The models that existed before the quiet one keep exit code 0; their result line tells what

@@ -103,27 +103,37 @@ TEST(UninstallControl, TeardownWaitsForTheCleanerWithTheCoreAndBridgeWhole)
 }
 
 // The result line of the window models, whose exit code is 0 whatever happened: a prompt closed
-// before anything started, and a delete run with and without a file that stayed.
+// before anything started, and a delete run with and without an installed file that stayed.
 TEST(UninstallControl, WindowModelsEndWithWhatTheyDid)
 {
     UserStateGuard user;
     struct Case {
         const char* name;
         bool deleteModel;
-        bool readOnlyFile;
+        bool heldFile;
         const wchar_t* meaning;
     };
     const Case cases[] = {
         {"prompt closed", false, false, L"cancelled"},
         {"delete", true, false, L"removed"},
-        {"delete with a read-only file", true, true, L"files-remained"},
+        {"delete with a file held open", true, true, L"files-remained"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FixtureInstallation install;
-        if (c.readOnlyFile) {
-            ASSERT_TRUE(SetFileAttributesW((install / L"zorvi.dat").c_str(), FILE_ATTRIBUTE_READONLY));
-        }
+        // The prompt model acts on the program's own folder: here that of the test program, which the
+        // registry names as the installation.
+        UniqueRegKey key;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kRegistryKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.put(),
+                                  nullptr),
+                  ERROR_SUCCESS);
+        const std::wstring bin = test::binFolder();
+        RegSetValueExW(key.get(), L"RootPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(bin.c_str()),
+                       static_cast<DWORD>((bin.size() + 1) * sizeof(wchar_t)));
+        UniqueFileHandle held;
+        if (c.heldFile)
+            held.reset(CreateFileW((install / L"zorvi.dat").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         BridgeCalls bridge;
         LogWatch log(L"setupV2.log");
         {
@@ -134,7 +144,6 @@ TEST(UninstallControl, WindowModelsEndWithWhatTheyDid)
         }
         EXPECT_EQ(test::lastLogMessage(log.text()), std::wstring(L"RESULT code=0 meaning=") + c.meaning)
             << testing::PrintToString(log.text());
-        SetFileAttributesW((install / L"zorvi.dat").c_str(), FILE_ATTRIBUTE_NORMAL);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "ClientVersion.h"
+#include "InstallRecord.h"
 #include "Paths.h"
 #include "StubPrograms.h"
 #include "UninstallFixture.h"
@@ -59,12 +60,18 @@ TEST(UninstallEndToEnd, SilenceRestartsFromAGuidFolderAndLeavesRegistryAndShortc
     ASSERT_TRUE(waitUntilGone(install.folder(), 30000)) << "the copy empties and removes the install folder";
     ASSERT_TRUE(waitForProcessesBelow(workFolder(), 30000));
 
-    const std::vector<std::wstring> copies = subfolders(workFolder());
-    ASSERT_EQ(copies.size(), 1u) << testing::PrintToString(copies);
-    EXPECT_TRUE(isBracedGuid(copies[0])) << testing::PrintToString(copies[0]);
-    EXPECT_TRUE(test::fileExists(workFolder() + copies[0] + L"\\uninstall.exe"));
-
+    // The copy ran from a GUID folder of its own, which goes within seconds of its end; the stale
+    // copy went before it was made.
     const std::wstring text = log.text();
+    const std::wstring removal = L"] ZorviUninstallCore::scheduleOwnFolderRemoval, " + workFolder();
+    const size_t at = text.find(removal);
+    ASSERT_NE(at, std::wstring::npos) << testing::PrintToString(text);
+    const size_t nameStart = at + removal.size();
+    const std::wstring copy = text.substr(nameStart, text.find(L' ', nameStart) - nameStart);
+    EXPECT_TRUE(isBracedGuid(copy)) << testing::PrintToString(copy);
+    EXPECT_TRUE(waitUntilGone(workFolder() + copy, 15000)) << "the copy's folder stays";
+    EXPECT_TRUE(subfolders(workFolder()).empty()) << testing::PrintToString(subfolders(workFolder()));
+
     EXPECT_NE(text.find(L"] ZorviUninstallControl::uninstall, run model is 1.\r\n"), std::wstring::npos);
     EXPECT_NE(text.find(L"] para is -silencedelete -path " + quoted(install.folder()) + L"\r\n"), std::wstring::npos)
         << testing::PrintToString(text);
@@ -171,11 +178,17 @@ TEST(UninstallEndToEnd, ClientOfTheInstallFolderIsTerminatedFirstAndVersionFolde
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(client.waitExit(5000), 0) << "terminated with 0 (by itself it ends with 7)";
     const std::wstring text = log.text();
-    // The lock is held until the client ends, so its deletion shows the termination came first.
-    EXPECT_NE(text.find(L"] delete file " + install.path() + L"Zorvi.exe.lock success\r\n"), std::wstring::npos)
+    // The client program is held until the client ends, so its deletion shows the termination came
+    // first. The lock file the client made for itself is not the installation's: it stays.
+    EXPECT_NE(text.find(L"] delete file " + install.path() + L"Zorvi.exe success\r\n"), std::wstring::npos)
         << testing::PrintToString(text);
     EXPECT_FALSE(test::fileExists(install / L"Zorvi.exe"));
+    EXPECT_NE(text.find(L"] ZorviFileCleaner::_deleteRecorded, kept " + install.path() +
+                        L"Zorvi.exe.lock, the installation did not put it there.\r\n"),
+              std::wstring::npos);
 
+    // The version folder is the client's: everything in it goes, but for what a program that runs
+    // from there holds.
     EXPECT_TRUE(helper.running());
     EXPECT_TRUE(test::fileExists(version + L"helper.exe.lock"));
     EXPECT_NE(text.find(L"] delete file " + version + L"helper.exe.lock fail, last error is "),
@@ -184,24 +197,31 @@ TEST(UninstallEndToEnd, ClientOfTheInstallFolderIsTerminatedFirstAndVersionFolde
     EXPECT_NE(text.find(L"] RemoveDirectory " + install.path() + L" fail, last error is "), std::wstring::npos);
 }
 
-TEST(UninstallEndToEnd, ReadOnlyFileStaysAndTheFinishIsStillReported)
+// Read-only files of the installation go like the others; a file the installation did not put
+// there stays, and the folder with it; the finish is reported all the same.
+TEST(UninstallEndToEnd, ReadOnlyFilesGoTheUsersFileStaysAndTheFinishIsReported)
 {
     UserStateGuard user;
     FixtureInstallation install;
     install.registerWith(user);
-    const std::wstring readOnly = install / L"res\\settings.ini";
-    ASSERT_TRUE(test::writeFile(readOnly, "[zorvi]"));
+    const std::wstring readOnly = install / L"zorvi.dat";
     ASSERT_TRUE(SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+    const std::wstring usersFile = install / L"res\\settings.ini";
+    ASSERT_TRUE(test::writeFile(usersFile, "[zorvi]"));
     LogWatch log;
 
     const auto result = runAnswering(uninstallExe(), L"-delete -path " + quoted(install.folder()), 60000);
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_TRUE(test::fileExists(readOnly));
-    EXPECT_NE(log.text().find(L"] delete file " + readOnly + L" fail, last error is 5\r\n"), std::wstring::npos)
-        << testing::PrintToString(log.text());
-    EXPECT_TRUE(test::folderExists(install.folder()));
-    EXPECT_FALSE(test::fileExists(install / L"zorvi.dat"));
+    EXPECT_FALSE(test::fileExists(readOnly));
+    EXPECT_EQ(test::readFile(usersFile), "[zorvi]");
+    EXPECT_EQ(test::listFiles(install.path()), std::vector<std::wstring>{L"res\\settings.ini"});
+    const std::wstring text = log.text();
+    EXPECT_NE(text.find(L"] ZorviFileCleaner::_deleteRecorded, kept " + usersFile +
+                        L", the installation did not put it there.\r\n"),
+              std::wstring::npos)
+        << testing::PrintToString(text);
+    EXPECT_EQ(test::lastLogMessage(text), L"RESULT code=0 meaning=removed");
     // The finish report removes the registry entries and shortcuts.
     EXPECT_FALSE(keyExists(kRegistryKey));
     EXPECT_FALSE(test::fileExists(user.desktop() + L"\\Zorvi语音.lnk"));
@@ -339,8 +359,11 @@ TEST(UninstallEndToEnd, HostileCommandLinesAsTable)
                 ASSERT_TRUE(test::makeFile(file, "canary"));
             }
         }
-        for (const std::wstring& file : c.removed)
+        for (const std::wstring& file : c.removed) {
             ASSERT_TRUE(test::makeFile(file, "installed"));
+            const size_t slash = file.find_last_of(L'\\');
+            ASSERT_TRUE(writeInstallRecord(file.substr(0, slash), {file.substr(slash + 1)}));
+        }
         std::wstring program = uninstallExe();
         if (!c.runFrom.empty()) {
             program = c.runFrom + L"\\Uninstall.exe";

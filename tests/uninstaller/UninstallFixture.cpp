@@ -6,6 +6,7 @@
 #include <shlobj.h>
 
 #include "ClientVersion.h"
+#include "InstallRecord.h"
 #include "Paths.h"
 #include "ProcessList.h"
 #include "Text.h"
@@ -33,13 +34,15 @@ bool copyStub(const std::wstring& to)
     return CopyFileW(stubExe().c_str(), to.c_str(), FALSE) != 0;
 }
 
-bool createShortcut(const std::wstring& file, const std::wstring& target)
+bool createShortcut(const std::wstring& file, const std::wstring& target, const std::wstring& icon)
 {
     UniqueCom<IShellLinkW> link;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                 reinterpret_cast<void**>(link.put()))))
         return false;
     link.get()->SetPath(target.c_str());
+    if (!icon.empty())
+        link.get()->SetIconLocation(icon.c_str(), 0);
     link.get()->SetWorkingDirectory(getDataFolder().c_str());
     UniqueCom<IPersistFile> persist;
     if (FAILED(link.get()->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(persist.put()))))
@@ -194,6 +197,11 @@ FixtureInstallation::FixtureInstallation()
     SHCreateDirectory(nullptr, (path() + L"res\\skin").c_str());
     test::writeFile(path() + L"res\\skin\\main.png", "png");
     test::writeFile(path() + L"zorvi.dat", "data");
+    // What the installer records of what it wrote.
+    const std::wstring versionName = kClientVersionFolder;
+    writeInstallRecord(path(), {L"Uninstall.exe", L"Zorvi.exe", versionName + L"\\zorvirun.exe",
+                                versionName + L"\\installstat.exe", versionName + L"\\image\\game.ico", L"Launcher.xml",
+                                L"res\\skin\\main.png", L"zorvi.dat"});
 }
 
 FixtureInstallation::~FixtureInstallation()
@@ -243,8 +251,10 @@ void FixtureInstallation::registerWith(const UserStateGuard& user)
         path() + L"Uninstall.exe",
         client,
     };
+    // Links to the client's addresses show an icon of the installation, as the installer makes them.
+    const std::wstring icon = path() + kClientVersionFolder + L"\\image\\game.ico";
     for (size_t i = 0; i < files.size(); ++i)
-        createShortcut(files[i], targets[i]);
+        createShortcut(files[i], targets[i], targets[i].compare(0, 6, L"zorvi:") == 0 ? icon : L"");
     if (SUCCEEDED(com))
         CoUninitialize();
 }

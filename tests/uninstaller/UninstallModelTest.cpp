@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "InstallRecord.h"
 #include "Paths.h"
 #include "ProtectedFolders.h"
 #include "UninstallFixture.h"
@@ -49,6 +50,7 @@ TEST(UninstallModel, CommandLinesAsTable)
         test::TempFolder target(L"target");
         ASSERT_TRUE(test::writeFile(target / L"canary.txt", "canary"));
         const std::wstring targetFolder = target.path().substr(0, target.path().size() - 1);
+        ASSERT_TRUE(writeInstallRecord(targetFolder, {L"canary.txt"}));
         LogWatch log;
 
         // Models 0 and 2 show a window: the prompt is cancelled, the progress window confirmed.

@@ -88,6 +88,18 @@ std::vector<std::wstring> copies()
     return subfolders(workFolder());
 }
 
+// Each self-copy removes its own folder once it has ended: waits at most timeoutMs for that.
+bool copiesGone(DWORD timeoutMs)
+{
+    const DWORD start = GetTickCount();
+    while (!copies().empty()) {
+        if (GetTickCount() - start > timeoutMs)
+            return false;
+        Sleep(50);
+    }
+    return true;
+}
+
 void expectInstalled(const FixtureInstallation& install, const UserStateGuard& user)
 {
     EXPECT_TRUE(test::fileExists(install / L"zorvi.dat"));
@@ -168,7 +180,7 @@ TEST(UninstallWindows, ConfirmRunsOneSelfCopyWhoseProgressWindowEndsWithOk)
         << testing::PrintToString(text);
     EXPECT_EQ(occurrences(text, L"] ZorviUninstallControl::uninstall, run model is 2.\r\n"), 1u);
     EXPECT_EQ(occurrences(text, L"] Clean finish, stop timer.\r\n"), 1u);
-    EXPECT_EQ(copies().size(), 1u) << "exactly one self-copy";
+    EXPECT_TRUE(copiesGone(15000)) << "the self-copy's folder stays: " << testing::PrintToString(copies());
     deleteFolderContents(workFolder());
 }
 
@@ -222,6 +234,7 @@ TEST(UninstallWindows, RunningClientGetsTheRetryFormCancelLeavesEverythingRetryC
     const HWND prompt = retryPrompt();
     ASSERT_NE(prompt, nullptr);
     client.reset();  // the user closes Zorvi
+    DeleteFileW((install / L"Zorvi.exe.lock").c_str());  // the client's own file, which its end leaves
     ASSERT_TRUE(clickAt(prompt, kPromptOk));  // Retry
     EXPECT_TRUE(waitUntilHidden(prompt, 10000));
     const HWND progress = waitForWindow(kProgressWidth, kProgressHeight, 30000);
@@ -230,7 +243,7 @@ TEST(UninstallWindows, RunningClientGetsTheRetryFormCancelLeavesEverythingRetryC
     finishThroughProgressWindow(progress, "retry");
     expectUninstalled(install, user);
     EXPECT_EQ(occurrences(log.text(), L"] para is "), 1u);
-    EXPECT_EQ(copies().size(), 1u);
+    EXPECT_TRUE(copiesGone(15000)) << testing::PrintToString(copies());
     deleteFolderContents(workFolder());
 }
 
