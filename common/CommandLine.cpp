@@ -28,7 +28,7 @@ std::vector<std::wstring> splitCommandLine(const wchar_t* commandLine)
             }
         }
         const wchar_t* start = p;
-        const bool option = *p == L'-';
+        const bool option = *p == L'-' || *p == L'/';
         while (*p && !isSeparator(*p) && !(option && *p == L'='))
             ++p;
         tokens.emplace_back(start, p);
@@ -36,11 +36,18 @@ std::vector<std::wstring> splitCommandLine(const wchar_t* commandLine)
     return tokens;
 }
 
+bool isSwitch(const std::wstring& token, const wchar_t* option)
+{
+    if (!option || (option[0] != L'-' && option[0] != L'/') || token.empty() || (token[0] != L'-' && token[0] != L'/'))
+        return false;
+    return _wcsicmp(token.c_str() + 1, option + 1) == 0;
+}
+
 const std::wstring* findOption(const std::vector<std::wstring>& tokens, const wchar_t* option,
                                bool* present)
 {
     for (size_t i = 0; i < tokens.size(); ++i) {
-        if (tokens[i] == option) {
+        if (isSwitch(tokens[i], option)) {
             if (present)
                 *present = true;
             return i + 1 < tokens.size() ? &tokens[i + 1] : nullptr;

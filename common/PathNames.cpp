@@ -49,14 +49,21 @@ std::wstring canonicalFolderPath(const std::wstring& path)
         if (c == L'/')
             c = L'\\';
     input = withoutLongPrefix(input);
+    if (input.size() >= kLongPath)
+        return {};
     std::vector<wchar_t> buffer(kLongPath);
     DWORD length = GetFullPathNameW(input.c_str(), kLongPath, buffer.data(), nullptr);
     if (length == 0 || length >= kLongPath)
         return {};
     std::wstring result(buffer.data(), length);
-    length = GetLongPathNameW(result.c_str(), buffer.data(), kLongPath);
-    if (length > 0 && length < kLongPath)
-        result.assign(buffer.data(), length);
+    // Short names are resolved only in paths below MAX_PATH, which are the only ones that can be
+    // opened without the "\\?\" prefix: longer ones stay as they are and never reach
+    // GetLongPathNameW, which some implementations copy into a buffer of fixed size.
+    if (result.size() < MAX_PATH) {
+        length = GetLongPathNameW(result.c_str(), buffer.data(), kLongPath);
+        if (length > 0 && length < kLongPath)
+            result.assign(buffer.data(), length);
+    }
     result = withoutLongPrefix(result);
     while (result.size() > 3 && result.back() == L'\\')
         result.pop_back();

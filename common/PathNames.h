@@ -17,8 +17,8 @@ bool isReservedDeviceName(const std::wstring& component);
 bool isSafeRelativePath(const std::wstring& name);
 
 // Full path of path with "\" separators ("/" counts as one) and without a trailing one (a bare
-// root keeps its "\"), long names where the file exists, without a "\\?\" prefix. Empty when it
-// cannot be resolved.
+// root keeps its "\"), long names where the file exists and the full path is shorter than MAX_PATH,
+// without a "\\?\" prefix. Empty when it cannot be resolved or has 32,768 characters or more.
 std::wstring canonicalFolderPath(const std::wstring& path);
 
 // Equality ignoring letter case the way the file system does (every letter, not only A to Z).

@@ -57,6 +57,22 @@ std::wstring normalizePath(const std::wstring& path)
     return result.substr(first, last - first + 1);
 }
 
+std::wstring currentProgramPath()
+{
+    // The buffer grows until the name fits: a cut name would name another file or folder.
+    for (DWORD size = MAX_PATH; size <= 32768; size *= 2) {
+        std::wstring buffer(size, L'\0');
+        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), size);
+        if (length == 0)
+            return {};
+        if (length < size) {
+            buffer.resize(length);
+            return buffer;
+        }
+    }
+    return {};
+}
+
 std::wstring pathDigest(const std::wstring& path)
 {
     const std::wstring normalized = normalizePath(path);
@@ -116,6 +132,9 @@ std::wstring setupPathProblem(const std::wstring& path)
     const std::wstring text = driveAbsolute(path);
     if (text.empty())
         return L"it is not an absolute path on a drive";
+    // Checked before any path function sees the text.
+    if (text.size() >= MAX_PATH)
+        return L"it is longer than " + std::to_wstring(MAX_PATH - 1) + L" characters";
     for (size_t i = 2; i < text.size(); ++i) {
         const wchar_t c = text[i];
         if (c < 0x20 || wcschr(L":*?\"<>|", c))

@@ -16,6 +16,9 @@ std::wstring getSetupCacheFolder(const std::wstring& installPath);
 // Data folder + "update\" + pathDigest(path) + "\"; only the data folder is created.
 std::wstring getUpdateCacheFolder(const std::wstring& installPath);
 
+// The full path of this process's program file, however long; empty when it cannot be read.
+std::wstring currentProgramPath();
+
 // The path with a backslash at its end unless it already has one; an empty path stays empty.
 std::wstring withBackslash(std::wstring path);
 
@@ -34,7 +37,8 @@ constexpr size_t kMaxSetupFolderLength = 160;
 // "D:" counts as "D:\").
 std::wstring setupFolderOf(const std::wstring& path);
 // Why the path cannot be used as install folder, in a few words for the log; empty when it can.
-// Refused: a path that is not absolute on a drive; characters that names cannot hold; a folder
+// Refused: a path that is not absolute on a drive; a text of MAX_PATH characters or more (checked
+// before any path function sees it); characters that names cannot hold; a folder
 // name that ends in a blank or a dot or names a device; an install folder longer than
 // kMaxSetupFolderLength; a drive that does not answer; a protected folder (isProtectedFolder); a
 // file where the folder or one of its parents should be; a folder (or its nearest existing parent)

@@ -2,12 +2,15 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cwchar>
 #include <vector>
 
 #include "CommandLine.h"
+#include "PathNames.h"
 
 namespace {
 
@@ -57,6 +60,66 @@ bool logFileExists(const std::wstring& path)
     return dosDate != 0xFFFF || dosTime != 0xFFFF;
 }
 
+// Whether the path names a device: a "\\.\" or "\\?\" path (the full path of "NUL" or "COM1" is
+// "\\.\NUL", "\\.\COM1"), or one of its names that Windows reads as a device ("C:\logs\nul.txt").
+bool namesDevice(const std::wstring& full)
+{
+    if (full.compare(0, 4, L"\\\\.\\") == 0 || full.compare(0, 4, L"\\\\?\\") == 0)
+        return true;
+    size_t start = 0;
+    while (start < full.size()) {
+        const size_t end = std::min(full.find(L'\\', start), full.size());
+        if (isReservedDeviceName(full.substr(start, end - start)))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// Whether an existing file can take UTF-16 lines: empty, or starting with the mark FF FE and of an
+// even size. A file that cannot be read counts as one; opening it tells the rest.
+bool isUtf16Log(const std::wstring& path)
+{
+    UniqueFileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size = {};
+    if (!file || !GetFileSizeEx(file.get(), &size))
+        return true;
+    if (size.QuadPart == 0)
+        return true;
+    unsigned char mark[2] = {};
+    DWORD read = 0;
+    return size.QuadPart % 2 == 0 && ReadFile(file.get(), mark, sizeof mark, &read, nullptr) && read == 2 &&
+           mark[0] == 0xFF && mark[1] == 0xFE;
+}
+
+// Creates the missing folders of folder (ending in a backslash) from the top down; returns those it
+// made, outermost first.
+std::vector<std::wstring> createMissingFolders(const std::wstring& folder)
+{
+    std::vector<std::wstring> missing;
+    std::wstring current = folder;
+    while (!current.empty() && current.back() == L'\\')
+        current.pop_back();
+    while (current.size() > 3 && GetFileAttributesW(current.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        missing.push_back(current);
+        const size_t slash = current.find_last_of(L'\\');
+        if (slash == std::wstring::npos)
+            break;
+        current.erase(slash);
+    }
+    std::vector<std::wstring> made;
+    for (auto it = missing.rbegin(); it != missing.rend() && CreateDirectoryW(it->c_str(), nullptr); ++it)
+        made.push_back(*it);
+    return made;
+}
+
+void removeFolders(const std::vector<std::wstring>& outermostFirst)
+{
+    for (auto it = outermostFirst.rbegin(); it != outermostFirst.rend(); ++it)
+        RemoveDirectoryW(it->c_str());
+}
+
 } // namespace
 
 CSetupLog::CSetupLog() : CSetupLog(defaultLogFolder()) {}
@@ -69,7 +132,9 @@ CSetupLog::CSetupLog(const std::wstring& folder) : m_folder(folder)
 
 void CSetupLog::setFileName(const wchar_t* name)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::unique_lock<std::timed_mutex> guard(m_lock, std::defer_lock);
+    if (!lockWithDeadline(guard))
+        return;
     m_logPath = m_folder + (name ? name : L"");
 }
 
@@ -95,7 +160,34 @@ bool CSetupLog::ensureOpen()
     m_file.reset();
     m_currentPath = m_logPath;
     m_opened = openForAppending();
+    if (m_opened)
+        std::atomic_store(&m_openedPath, std::make_shared<const std::wstring>(m_currentPath));
     return m_opened;
+}
+
+bool CSetupLog::lockWithDeadline(std::unique_lock<std::timed_mutex>& guard)
+{
+    const bool taken = m_lockStuck.load() ? guard.try_lock()
+                                          : guard.try_lock_for(std::chrono::milliseconds(kLockDeadlineMs));
+    m_lockStuck.store(!taken);
+    return taken;
+}
+
+void CSetupLog::writeBeside(const std::wstring& line)
+{
+    const std::shared_ptr<const std::wstring> path = std::atomic_load(&m_openedPath);
+    if (!path)
+        return;
+    UniqueFileHandle file(CreateFileW(path->c_str(), FILE_APPEND_DATA | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD written = 0;
+    if (file)
+        WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size() * sizeof(wchar_t)), &written, nullptr);
+}
+
+std::unique_lock<std::timed_mutex> CSetupLog::holdLock()
+{
+    return std::unique_lock<std::timed_mutex>(m_lock);
 }
 
 bool CSetupLog::openForAppending()
@@ -128,23 +220,39 @@ bool CSetupLog::openForAppending()
 
 bool CSetupLog::useFile(const std::wstring& path, std::wstring* problem)
 {
-    const std::wstring full = path.empty() ? std::wstring() : fullPathOf(path);
+    // Lengths are checked before any path function sees the name.
+    const std::wstring full = path.empty() || path.size() >= MAX_PATH ? std::wstring() : fullPathOf(path);
     std::wstring reason;
-    const DWORD attributes = full.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(full.c_str());
-    if (full.empty()) {
+    const DWORD attributes = full.empty() || full.size() >= MAX_PATH ? INVALID_FILE_ATTRIBUTES
+                                                                     : GetFileAttributesW(full.c_str());
+    if (path.empty()) {
         reason = L"no file is named";
+    } else if (path.size() >= MAX_PATH || full.size() >= MAX_PATH) {
+        reason = L"its path is longer than " + std::to_wstring(MAX_PATH - 1) + L" characters";
+    } else if (full.empty()) {
+        reason = L"it cannot be resolved to a full path";
+    } else if (namesDevice(full)) {
+        reason = L"it names a device";
     } else if (full.back() == L'\\' || (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))) {
         reason = L"it names a folder";
+    } else if (attributes != INVALID_FILE_ATTRIBUTES && !isUtf16Log(full)) {
+        reason = L"the existing file is no UTF-16 log: it lacks the byte-order mark or has an odd size";
     } else {
-        std::lock_guard<std::mutex> guard(m_lock);
-        const std::wstring previous = m_logPath;
-        m_logPath = full;
-        if (ensureOpen()) {
-            m_ownFile = true;
-            return true;
+        const std::vector<std::wstring> made = createMissingFolders(folderOf(full));
+        std::unique_lock<std::timed_mutex> guard(m_lock, std::defer_lock);
+        if (!lockWithDeadline(guard)) {
+            reason = L"the log is busy";
+        } else {
+            const std::wstring previous = m_logPath;
+            m_logPath = full;
+            if (ensureOpen()) {
+                m_ownFile = true;
+                return true;
+            }
+            reason = L"it cannot be created or opened, last error is " + std::to_wstring(GetLastError());
+            m_logPath = previous;
         }
-        reason = L"it cannot be created or opened, last error is " + std::to_wstring(GetLastError());
-        m_logPath = previous;
+        removeFolders(made);
     }
     if (problem)
         *problem = reason;
@@ -157,7 +265,11 @@ void CSetupLog::write(const wchar_t* message)
     GetLocalTime(&now);
     const std::wstring line = formatLine(now, message);
 
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::unique_lock<std::timed_mutex> guard(m_lock, std::defer_lock);
+    if (!lockWithDeadline(guard)) {
+        writeBeside(line);
+        return;
+    }
     if (!ensureOpen())
         return;
     DWORD written = 0;
@@ -189,7 +301,8 @@ std::wstring logUseCommandLineFile(const wchar_t* commandLine)
     if (!present)
         return {};
     // "-log" directly followed by another switch names no file.
-    const std::wstring file = value && !value->empty() && value->front() != L'-' ? *value : std::wstring();
+    const std::wstring file =
+        value && !value->empty() && value->front() != L'-' && value->front() != L'/' ? *value : std::wstring();
     std::wstring problem;
     if (setupLog().useFile(file, &problem))
         return {};

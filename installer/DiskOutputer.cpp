@@ -118,7 +118,7 @@ bool CDiskOutputer::_prepareTarget(const std::wstring& name, std::wstring* targe
     } else if (!parent.empty() && GetFileAttributesW(parent.c_str()) == INVALID_FILE_ATTRIBUTES) {
         const int result = SHCreateDirectory(nullptr, parent.c_str());
         if (result != ERROR_SUCCESS && result != ERROR_ALREADY_EXISTS)
-            logPrint(L"SHCreateDirectory fail, path is %ls, last error is %d", parent.c_str(), static_cast<int>(GetLastError()));
+            logPrint(L"SHCreateDirectory fail, path is %ls, last error is %d", parent.c_str(), result);
     }
     return true;
 }
@@ -170,11 +170,16 @@ bool CDiskOutputer::writeFile(const unsigned char* data, size_t size)
     // that no partial copy of the piece stands in front of it.
     while (true) {
         size_t done = size;
-        if (File_Write(&m_file, data, &done) == 0 && done == size) {
+        const WRes error = File_Write(&m_file, data, &done);
+        if (error == 0 && done == size) {
             m_filePosition += size;
             return true;
         }
         if (m_writeRetries >= kMaxTries) {
+            // A write that takes nothing without an error is a full disk as well.
+            logPrint(L"CDiskOutputer::writeFile, writing %ls fails, %d of %d bytes written, last error is %d.",
+                     m_filePath.c_str(), static_cast<int>(done), static_cast<int>(size),
+                     static_cast<int>(error != 0 ? error : ERROR_DISK_FULL));
             m_writeFailed = true;
             return false;
         }
@@ -233,10 +238,11 @@ bool CDiskOutputer::_tryToDecompressItem(bool isDir, const std::wstring& path)
     if (m_transaction && !m_transaction->prepareFile(path))
         return false;
     int tries = 0;
-    while (OutFile_OpenW(&m_file, path.c_str()) != 0) {
+    WRes error = 0;
+    while ((error = OutFile_OpenW(&m_file, path.c_str())) != 0) {
         if (++tries >= kMaxTries) {
-            logPrint(L"CDiskOutputer::_tryToDecompressItem, strFilePath=%ls, nTryCount=%d, bResult=%d", path.c_str(),
-                     kMaxTries, 0);
+            logPrint(L"CDiskOutputer::_tryToDecompressItem, strFilePath=%ls, nTryCount=%d, bResult=%d, last error is %d",
+                     path.c_str(), kMaxTries, 0, static_cast<int>(error));
             return false;
         }
         renameToOld(path);

@@ -162,6 +162,8 @@ int CInstallAssembly::installAsm(const std::wstring& folder, const std::wstring&
     m_folder = withBackslash(fullFolder);
     m_exe = fullExe;
     logPrint(L"[installAsm] parOK");
+    if (stopRequested(L"the assembly cache is opened"))
+        return 1;
     ScopedCoInitialize com;
     return Install() ? 0 : 1;
 }
@@ -202,6 +204,14 @@ bool CInstallAssembly::Install()
     return last && allOk;
 }
 
+bool CInstallAssembly::stopRequested(const wchar_t* step) const
+{
+    if (!m_stop || !m_stop->load())
+        return false;
+    logPrint(L"CInstallAssembly, stopped before %ls.", step);
+    return true;
+}
+
 CInstallAssembly::CreateAssemblyCacheProc CInstallAssembly::cacheFactory()
 {
     if (m_createCache)
@@ -240,6 +250,8 @@ bool CInstallAssembly::installBySideBySideCache(CInstallAssembly& self, const st
     reference.szIdentifier = exe.c_str();
     reference.szNonCannonicalData = nullptr;
 
+    if (self.stopRequested(L"the manifest is installed"))
+        return false;
     logPrint(L"pChe->InstallAssembly(0, manifest, &refot)");
     HRESULT hr1 = cache->InstallAssembly(0, manifest.c_str(), &reference);
     if (hr1 == kAlreadyExists) {
@@ -253,6 +265,8 @@ bool CInstallAssembly::installBySideBySideCache(CInstallAssembly& self, const st
         } else {
             const std::wstring folder = self.m_windowsFolder + L"WinSxs\\" + sideBySideFolderName(identity);
             logPrint(L"try remove %ls", folder.c_str());
+            if (self.stopRequested(L"the manifest is installed again"))
+                return false;
             if (RemoveDirectoryW(folder.c_str())) {
                 logPrint(L"reinstalling the mainifest...");
                 hr1 = cache->InstallAssembly(0, manifest.c_str(), &reference);
@@ -263,6 +277,8 @@ bool CInstallAssembly::installBySideBySideCache(CInstallAssembly& self, const st
         }
     }
 
+    if (self.stopRequested(L"the policy is installed"))
+        return false;
     logPrint(L"pChe->InstallAssembly(0, policy, &refot)");
     HRESULT hr2 = E_FAIL;
     if (!installed(hr1))
@@ -287,6 +303,8 @@ bool CInstallAssembly::installByCopy(CInstallAssembly& self, const std::wstring&
     for (const std::wstring& name : listFiles(source, L"*.dll")) {
         if (!endsWithNoCase(name, L".dll"))
             continue;  // a short-name match such as "x.dllx"
+        if (self.stopRequested(L"a library is copied"))
+            return false;
         const std::wstring target = self.m_systemFolder + name;
         const BOOL copied = CopyFileW((source + name).c_str(), target.c_str(), FALSE);
         const DWORD error = GetLastError();

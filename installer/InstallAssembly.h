@@ -16,6 +16,7 @@
 #include <windows.h>
 #include <fusion.h>
 
+#include <atomic>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,8 +45,9 @@ public:
     CInstallAssembly(const CInstallAssembly&) = delete;
     CInstallAssembly& operator=(const CInstallAssembly&) = delete;
 
-    // 0: installed; 1: the installation failed; -1: the folder is not a directory or the executable
-    // is not a file (nothing is loaded then). Stores both as full paths on success of the check.
+    // 0: installed; 1: the installation failed or was stopped; -1: the folder is not a directory or
+    // the executable is not a file (nothing is loaded then). Stores both as full paths on success of
+    // the check.
     int installAsm(const std::wstring& folder, const std::wstring& exe);
     // Installs the first manifest with the first policy of the runtime folder; false when the
     // folder lacks either or the install method fails.
@@ -78,6 +80,9 @@ public:
     // taken by every new object, so it reaches the runtime-assembly thread too. The folders end in
     // a backslash; by default they are the system and the Windows folder.
     void setCreateAssemblyCache(CreateAssemblyCacheProc create) { m_createCache = create; }
+    // A flag that another thread may raise: the work then stops before its next step (starting COM,
+    // each InstallAssembly call, each copied DLL) with a log line; what was installed stays.
+    void setStopFlag(const std::atomic<bool>* stop) { m_stop = stop; }
     static CreateAssemblyCacheProc setDefaultCreateAssemblyCache(CreateAssemblyCacheProc create);
     void setSystemFolder(const std::wstring& folder) { m_systemFolder = folder; }
     void setWindowsFolder(const std::wstring& folder) { m_windowsFolder = folder; }
@@ -88,6 +93,8 @@ public:
 private:
     // "CreateAssemblyCache" of the seam or of "sxs.dll" (loaded on first use); null on failure.
     CreateAssemblyCacheProc cacheFactory();
+    // Whether the stop flag is raised; logs that the work stops before step.
+    bool stopRequested(const wchar_t* step) const;
 
     InstallMethod m_method;
     std::wstring m_exe;
@@ -96,4 +103,5 @@ private:
     std::wstring m_windowsFolder;
     CreateAssemblyCacheProc m_createCache;
     UniqueLibrary m_sxs;
+    const std::atomic<bool>* m_stop = nullptr;
 };

@@ -44,6 +44,13 @@ public:
     virtual bool payloadUnpackedSize(uint64_t* total) = 0;
 };
 
+// The whole MiB that bytes need: rounded up (8,186 KiB need 8), at most INT_MAX.
+inline int requiredMegabytes(uint64_t bytes)
+{
+    const uint64_t megabytes = bytes / 1048576 + (bytes % 1048576 != 0 ? 1 : 0);
+    return megabytes > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(megabytes);
+}
+
 class ISetupControlSink {
 public:
     virtual ~ISetupControlSink() = default;

@@ -37,7 +37,7 @@ void ZorviSetupControl::startSetup(const wchar_t* commandLine)
     bool silent = false;
     const std::wstring* path = findOption(tokens, L"-silence", &silent);
     // "-silence -log <file>" names no setup path.
-    if (path && (*path == L"-log" || _wcsicmp(path->c_str(), L"/disablemempool") == 0))
+    if (path && (isSwitch(*path, L"-log") || isSwitch(*path, L"/disablemempool")))
         path = nullptr;
     m_silent = silent;
     logPrint(L"ZorviSetupControl::startSetup, install model is %d.", m_silent ? SetupModelSilent : SetupModelNormal);
@@ -125,8 +125,14 @@ void ZorviSetupControl::onCheckResult(int result)
         if (!m_silent) {
             m_ui->onPrepareShowMainUI(m_setupPath);
         } else if (const std::wstring problem = setupPathProblem(m_setupPath); !problem.empty()) {
-            logPrint(L"ZorviSetupControl::onCheckResult, %ls cannot be used as install folder: %ls.",
-                     m_setupPath.c_str(), problem.c_str());
+            // A long path is cut so that the reason still fits the log line.
+            constexpr size_t kShown = 300;
+            const std::wstring shown = m_setupPath.size() <= kShown
+                                           ? m_setupPath
+                                           : m_setupPath.substr(0, kShown) + L"... (" +
+                                                 std::to_wstring(m_setupPath.size()) + L" characters)";
+            logPrint(L"ZorviSetupControl::onCheckResult, %ls cannot be used as install folder: %ls.", shown.c_str(),
+                     problem.c_str());
             quitApplication(-3);
         } else {
             m_core->setSetupPath(m_setupPath);
@@ -154,7 +160,6 @@ void ZorviSetupControl::onDecompressBegin()
     if (m_silent)
         return;
     m_ui->onDecompressBegin();
-    m_core->startInstallCrt();
 }
 
 void ZorviSetupControl::onDecompressProgress(int index, int total)
@@ -168,6 +173,10 @@ void ZorviSetupControl::onDecompressFinish(bool ok)
     m_outcome = ok ? Outcome::Installed : Outcome::Failed;
     if (ok) {
         logPrint(L"ZorviSetupControl::onDecompressFinish, success.");
+        // The wizard installs the runtime assembly once the files are extracted and checked,
+        // alongside the post-install steps; the finish page waits for it when the setup ends.
+        if (!m_silent)
+            m_core->startInstallCrt();
         m_core->doAfterDecompress();
         if (m_silent)
             quitApplication(0);
@@ -185,6 +194,7 @@ void ZorviSetupControl::onDecompressFinish(bool ok)
 void ZorviSetupControl::endRun(int exitCode)
 {
     m_core->stopTasks();
+    m_core->waitInstallCrt(2000);
     logResult(exitCode, resultMeaning(exitCode));
 }
 

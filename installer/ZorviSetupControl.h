@@ -51,8 +51,9 @@ public:
     // Logs the code and posts WM_QUIT with it.
     static void quitApplication(int code);
 
-    // After the message loop: waits for the tasks, then logs the run's result line with exitCode
-    // and its meaning (resultMeaning).
+    // After the message loop: waits for the tasks and the runtime-assembly thread (as
+    // waitInstallCrt(2000) does), then logs the run's result line with exitCode and its meaning
+    // (resultMeaning), so that it is the log's last line.
     void endRun(int exitCode);
     // One word for the result line: in the silent model what the exit code says; in the normal
     // model, whose exit code is always 0, whether this run installed the client.

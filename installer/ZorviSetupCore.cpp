@@ -64,23 +64,35 @@ void ZorviSetupCore::startInstallCrt()
         logPrint(L"ZorviSetupCore::startInstallCrt, already started.");
         return;
     }
-    auto* path = new std::wstring(m_installPath);
-    const uintptr_t thread = _beginthreadex(nullptr, 0, &ZorviSetupCore::_installCrt, path, 0, nullptr);
+    auto work = std::make_shared<CrtWork>();
+    work->installPath = m_installPath;
+    auto* reference = new std::shared_ptr<CrtWork>(work);
+    const uintptr_t thread = _beginthreadex(nullptr, 0, &ZorviSetupCore::_installCrt, reference, 0, nullptr);
     if (thread == 0) {
-        delete path;
+        delete reference;
         logPrint(L"ZorviSetupCore::startInstallCrt, _beginthreadex fail.");
         return;
     }
     m_crtThread.reset(reinterpret_cast<HANDLE>(thread));
+    m_crtWork = std::move(work);
 }
 
-void ZorviSetupCore::waitInstallCrt(DWORD timeoutMs)
+bool ZorviSetupCore::waitInstallCrt(DWORD timeoutMs)
 {
     if (!m_crtThread)
-        return;
-    if (WaitForSingleObject(m_crtThread.get(), timeoutMs) == WAIT_TIMEOUT) {
-        logPrint(L"ZorviSetupCore::waitInstallCrt, runtime-assembly thread still runs, terminate it.");
-        TerminateThread(m_crtThread.get(), 0);
+        return true;
+    bool ended = WaitForSingleObject(m_crtThread.get(), timeoutMs) != WAIT_TIMEOUT;
+    if (!ended) {
+        logPrint(L"ZorviSetupCore::waitInstallCrt, runtime-assembly thread still runs after %u ms, it is asked to stop.",
+                 static_cast<unsigned>(timeoutMs));
+        m_crtWork->stop.store(true);
+        ended = WaitForSingleObject(m_crtThread.get(), kCrtStopGraceMs) != WAIT_TIMEOUT;
+    }
+    if (!ended) {
+        logPrint(L"ZorviSetupCore::waitInstallCrt, runtime-assembly thread hangs in a system call, setup goes on without it.");
+        m_crtLeftBehind = true;
     }
     m_crtThread.reset();
+    m_crtWork.reset();
+    return ended;
 }

@@ -2,6 +2,7 @@
 // The installer's core: owns the check and extraction tasks, the install path and the
 // runtime-assembly thread. Its post-install and finishing operations run on the calling thread.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,7 +19,7 @@ class ZorviSetupCore {
 public:
     explicit ZorviSetupCore(ISetupControlSink* sink);
     // Stops and deletes the check task, then the extraction task; then waits for the runtime-assembly
-    // thread as waitInstallCrt(2000) does.
+    // thread as waitInstallCrt(2000) does (and leaves it behind when it does not end).
     ~ZorviSetupCore();
     ZorviSetupCore(const ZorviSetupCore&) = delete;
     ZorviSetupCore& operator=(const ZorviSetupCore&) = delete;
@@ -38,10 +39,17 @@ public:
     const std::wstring& installPath() const { return m_installPath; }
     static std::wstring normalizeInstallPath(const std::wstring& path);
 
-    // Starts the runtime-assembly thread with its own copy of the install path.
+    // Starts the runtime-assembly thread with its own copy of the install path and a stop flag.
     void startInstallCrt();
-    // Waits for the runtime-assembly thread at most timeoutMs and ends it if it still runs.
-    void waitInstallCrt(DWORD timeoutMs);
+    // Waits for the runtime-assembly thread at most timeoutMs; then raises its stop flag, which the
+    // work checks before each step, and waits kCrtStopGraceMs more. A thread that still runs is
+    // stuck in a system call: it is logged and left behind (it owns everything it uses), so that
+    // the process can end without it. True when the thread has ended or none was started.
+    bool waitInstallCrt(DWORD timeoutMs);
+    static constexpr DWORD kCrtStopGraceMs = 1000;
+    // Whether a wait has left the runtime-assembly thread behind: the process then ends without
+    // waiting for it (it may hold a lock of the runtime or the loader).
+    bool crtLeftBehind() const { return m_crtLeftBehind; }
 
     // ---- Post-install actions --------------------------------------------------------------
     // All paths below are built from the install path P and the version folder V = P + the packed
@@ -75,6 +83,8 @@ public:
     static std::wstring installDateText(const SYSTEMTIME& date);
     void _createShortcuts();
     void _retargetPinnedShortcuts();
+    // Runs zorviwizard.exe of P and waits for it at most the helper wait limit; a helper that does
+    // not end in time is logged and left running.
     void _do3XUpdate();
     void runInstallstat();
     void runZorviRun();
@@ -105,9 +115,14 @@ public:
     void retargetShortcuts(const std::wstring& folder, const std::wstring& newTarget);
 
     // Starts program (always named as the application, so nothing is searched for) with the command
-    // line "\"program\" \"argument\"" or, without argument, the program path as it stands; in folder
-    // or the caller's folder; waits for its end when asked. False when it did not start.
-    static bool runProcess(const std::wstring& program, const wchar_t* argument, const wchar_t* folder, bool wait);
+    // line "\"program\" \"argument\"" or, without argument, "\"program\"" (so that its argv[0] is the
+    // whole path, blanks included); in folder or the caller's folder. With waitMs, waits at most that
+    // long for its end and tells in *ended whether it came. False when it did not start.
+    static bool runProcess(const std::wstring& program, const wchar_t* argument, const wchar_t* folder,
+                           DWORD waitMs = 0, bool* ended = nullptr);
+    // How long _do3XUpdate waits for zorviwizard.exe before it goes on (kHelperWaitMs by default).
+    static constexpr DWORD kHelperWaitMs = 180000;
+    void setHelperWaitLimit(DWORD waitMs) { m_helperWaitMs = waitMs; }
     // 64 on an x64 or IA-64 system, else 32.
     static int getSystemBits();
     // Upper-case hexadecimal, two digits for each character's low byte.
@@ -134,13 +149,22 @@ private:
     bool _hasInstallPath(const wchar_t* operation) const;
     std::wstring versionFolder() const { return m_installPath + kVersionFolder; }
 
+    // What the runtime-assembly thread works on; shared by the core and the thread, so that a thread
+    // left behind never touches the core.
+    struct CrtWork {
+        std::wstring installPath;
+        std::atomic<bool> stop{false};
+    };
     // Procedure of the runtime-assembly thread (ZorviSetupCoreCrt.cpp): installs the runtime assembly
-    // of the install path it is handed, deletes that heap copy and returns 0.
-    static unsigned __stdcall _installCrt(void* installPathCopy);
+    // of the work's install path unless stopped, deletes its heap reference to the work and returns 0.
+    static unsigned __stdcall _installCrt(void* work);
 
     std::unique_ptr<ZorviSetupChecker> m_checker;
     std::unique_ptr<ZorviSetupDecompressor> m_decompressor;
     std::wstring m_installPath;
     UniqueHandle m_crtThread;
+    std::shared_ptr<CrtWork> m_crtWork;
+    bool m_crtLeftBehind = false;
     UrlLauncher m_urlLauncher = &ZorviSetupCore::shellOpen;
+    DWORD m_helperWaitMs = kHelperWaitMs;
 };

@@ -90,9 +90,10 @@ std::wstring fileNameOf(const std::wstring& path)
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
-// Starts a process with the program as application name; closes its handles. False when it did
-// not start.
-bool startProgram(const std::wstring& program, std::wstring* commandLine, const wchar_t* folder, bool wait)
+// Starts a process with the program as application name; closes its handles. With waitMs, waits
+// at most that long for its end and tells in *ended whether it came. False when it did not start.
+bool startProgram(const std::wstring& program, std::wstring* commandLine, const wchar_t* folder, DWORD waitMs = 0,
+                  bool* ended = nullptr)
 {
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
@@ -102,8 +103,9 @@ bool startProgram(const std::wstring& program, std::wstring* commandLine, const 
         return false;
     UniqueHandle process(info.hProcess);
     UniqueHandle thread(info.hThread);
-    if (wait)
-        WaitForSingleObject(process.get(), INFINITE);
+    const bool done = waitMs != 0 && WaitForSingleObject(process.get(), waitMs) == WAIT_OBJECT_0;
+    if (ended)
+        *ended = done;
     return true;
 }
 
@@ -292,8 +294,14 @@ void ZorviSetupCore::retargetShortcuts(const std::wstring& folder, const std::ws
 void ZorviSetupCore::_do3XUpdate()
 {
     logPrint(L"ZorviSetupCore::_do3XUpdate begin.");
-    if (startProgram(m_installPath + L"zorviwizard.exe", nullptr, nullptr, true))
-        logPrint(L"ZorviSetupCore::_do3XUpdate, wait finish.");
+    bool ended = false;
+    if (runProcess(m_installPath + L"zorviwizard.exe", nullptr, nullptr, m_helperWaitMs, &ended)) {
+        if (ended)
+            logPrint(L"ZorviSetupCore::_do3XUpdate, wait finish.");
+        else
+            logPrint(L"ZorviSetupCore::_do3XUpdate, zorviwizard.exe has not ended within %u ms, setup goes on without it.",
+                     static_cast<unsigned>(m_helperWaitMs));
+    }
     logPrint(L"ZorviSetupCore::_do3XUpdate finish.");
 }
 
@@ -301,21 +309,21 @@ void ZorviSetupCore::runInstallstat()
 {
     const std::wstring program = versionFolder() + L"\\installstat.exe";
     const std::wstring argument = std::wstring(L"\"|") + kVersionFolder + L"|" + std::to_wstring(1) + L"|i|\"";
-    runProcess(program, argument.c_str(), m_installPath.c_str(), false);
+    runProcess(program, argument.c_str(), m_installPath.c_str());
     logPrint(L"ZorviSetupCore::runInstallstat, run %ls parameter is %ls.", program.c_str(), argument.c_str());
 }
 
 void ZorviSetupCore::runZorviRun()
 {
     const std::wstring program = versionFolder() + L"\\zorvirun.exe";
-    runProcess(program, L"-reg", m_installPath.c_str(), false);
+    runProcess(program, L"-reg", m_installPath.c_str());
     logPrint(L"ZorviSetupCore::runZorviRun, run %ls parameter is -reg.", program.c_str());
 }
 
 void ZorviSetupCore::_runLiveShow()
 {
     const int bits = getSystemBits();
-    if (!startProgram(versionFolder() + L"\\zorvidesktopshortcut_x86.exe", nullptr, nullptr, false))
+    if (!startProgram(versionFolder() + L"\\zorvidesktopshortcut_x86.exe", nullptr, nullptr))
         logPrint(L"ZorviSetupCore::_runLiveShow, CreateProcess fail. sysBits=%d", bits);
 }
 
@@ -341,7 +349,7 @@ bool ZorviSetupCore::CustomLsp(const std::wstring& appFilePath)
 void ZorviSetupCore::runZorvi()
 {
     if (_hasInstallPath(L"runZorvi"))
-        runProcess(m_installPath + kClientExe, nullptr, getDataFolder().c_str(), false);
+        runProcess(m_installPath + kClientExe, nullptr, getDataFolder().c_str());
 }
 
 void ZorviSetupCore::setAutoRun()
@@ -410,10 +418,13 @@ void ZorviSetupCore::createPelioShortcut()
         logPrint(L"ZorviSetupCore::createPelioShortcut, save fail.");
 }
 
-bool ZorviSetupCore::runProcess(const std::wstring& program, const wchar_t* argument, const wchar_t* folder, bool wait)
+bool ZorviSetupCore::runProcess(const std::wstring& program, const wchar_t* argument, const wchar_t* folder,
+                                DWORD waitMs, bool* ended)
 {
-    std::wstring commandLine = argument ? L"\"" + program + L"\" \"" + argument + L"\"" : program;
-    return startProgram(program, &commandLine, folder, wait);
+    std::wstring commandLine = L"\"" + program + L"\"";
+    if (argument)
+        commandLine += L" \"" + std::wstring(argument) + L"\"";
+    return startProgram(program, &commandLine, folder, waitMs, ended);
 }
 
 int ZorviSetupCore::getSystemBits()

@@ -1,5 +1,7 @@
 // ZorviSetup entry: log file and banner, toolkit application, controller, message loop; the exit
-// code is the quit code, logged with the run's result as the last line.
+// code is the quit code, logged with the run's result as the last line. A runtime-assembly thread
+// that hangs in a system call does not hold up the end: once the result is logged, the process
+// ends at once, without the orderly exit that could wait for locks that thread holds.
 
 #include <windows.h>
 
@@ -8,6 +10,7 @@
 #include "SetupLog.h"
 #include "SystemLibrary.h"
 #include "ZorviSetupControl.h"
+#include "ZorviSetupCore.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandTail, int)
 {
@@ -29,6 +32,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandTail, int)
         exitCode = app.exec();
         logPrint(L"-------------------------------------end install---------------------------------------------------\n\n");
         control.endRun(exitCode);
+        if (control.core().crtLeftBehind())
+            TerminateProcess(GetCurrentProcess(), static_cast<UINT>(exitCode));
     }
     return exitCode;
 }

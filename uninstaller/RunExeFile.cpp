@@ -10,13 +10,15 @@
 bool runExeFile(const std::wstring& program, const std::wstring& parameters, bool wait)
 {
     constexpr size_t kCapacity = 4096;
-    if (parameters.size() >= kCapacity) {
-        logPrint(L"runExeFile, parameter text is too long (%d characters).", static_cast<int>(parameters.size()));
+    // The program comes first, quoted, as every program expects its argv[0].
+    const std::wstring text = L"\"" + program + L"\"" + (parameters.empty() ? L"" : L" " + parameters);
+    if (text.size() >= kCapacity) {
+        logPrint(L"runExeFile, command line is too long (%d characters).", static_cast<int>(text.size()));
         return false;
     }
     // CreateProcessW may write into the command line, so it gets a buffer of its own.
     std::vector<wchar_t> commandLine(kCapacity, L'\0');
-    parameters.copy(commandLine.data(), parameters.size());
+    text.copy(commandLine.data(), text.size());
 
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;

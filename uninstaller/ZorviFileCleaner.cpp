@@ -315,9 +315,21 @@ void ZorviFileCleaner::_killProcesses()
             folder.erase(slash + 1);
         if (folder.empty() || !samePath(folder, m_path))
             return true;
+        const unsigned id = process.th32ProcessID;
         UniqueHandle handle(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, process.th32ProcessID));
-        if (handle && WaitForSingleObject(handle.get(), 500) == WAIT_TIMEOUT)
-            TerminateProcess(handle.get(), 0);
+        if (!handle) {
+            logPrint(L"ZorviFileCleaner::_killProcesses, %ls (process %u) runs from the install folder and cannot be "
+                     L"opened, last error is %d.",
+                     process.szExeFile, id, static_cast<int>(GetLastError()));
+        } else if (WaitForSingleObject(handle.get(), 500) == WAIT_TIMEOUT) {
+            if (TerminateProcess(handle.get(), 0))
+                logPrint(L"ZorviFileCleaner::_killProcesses, %ls (process %u) runs from the install folder, it is ended.",
+                         process.szExeFile, id);
+            else
+                logPrint(L"ZorviFileCleaner::_killProcesses, %ls (process %u) runs from the install folder and cannot be "
+                         L"ended, last error is %d.",
+                         process.szExeFile, id, static_cast<int>(GetLastError()));
+        }
         return true;
     });
 }

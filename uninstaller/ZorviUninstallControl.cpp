@@ -5,6 +5,7 @@
 #include "CommandLine.h"
 #include "InstallRecord.h"
 #include "PathNames.h"
+#include "Paths.h"
 #include "ProtectedFolders.h"
 #include "QuietLink.h"
 #include "SetupLog.h"
@@ -110,11 +111,14 @@ int ZorviUninstallControl::uninstall(const wchar_t* commandLine)
 
 bool ZorviUninstallControl::_initPath()
 {
-    wchar_t module[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, module, MAX_PATH);
-    std::wstring folder = module;
+    std::wstring folder = currentProgramPath();
     folder.erase(folder.find_last_of(L'\\') + 1);
     logPrint(L"ZorviUninstallControl::_initPath, current path is : %ls", folder.c_str());
+    if (folder.empty()) {
+        logPrint(L"ZorviUninstallControl::_initPath, the program's own path cannot be read, nothing is removed.");
+        m_outcome = UninstallOutcome::Refused;
+        return false;
+    }
     if (isProtectedFolder(folder)) {
         logPrint(L"ZorviUninstallControl::_initPath, %ls is a protected folder, nothing is removed.", folder.c_str());
         m_outcome = UninstallOutcome::Refused;

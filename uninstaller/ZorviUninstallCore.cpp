@@ -139,8 +139,7 @@ void ZorviUninstallCore::scheduleOwnFolderRemoval()
 
 std::wstring ZorviUninstallCore::_copySelf()
 {
-    wchar_t module[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, module, MAX_PATH);
+    const std::wstring module = currentProgramPath();
 
     GUID guid = {};
     CoCreateGuid(&guid);
@@ -152,7 +151,7 @@ std::wstring ZorviUninstallCore::_copySelf()
     const std::wstring copyFolder = workFolder + guidText;
     SHCreateDirectory(nullptr, copyFolder.c_str());
     const std::wstring copy = copyFolder + L"\\uninstall.exe";
-    if (!CopyFileW(module, copy.c_str(), FALSE))
+    if (module.empty() || !CopyFileW(module.c_str(), copy.c_str(), FALSE))
         logPrint(L"ZorviUninstallCore::prepareUninstall, copy file fail dest file is %ls, last error is %d",
                  copy.c_str(), static_cast<int>(GetLastError()));
     else

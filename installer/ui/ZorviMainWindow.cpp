@@ -116,7 +116,7 @@ void ZorviMainWindow::_updateRequiredSpace()
     uint64_t bytes = 0;
     if (!m_control || !m_control->payloadUnpackedSize(&bytes))
         return;
-    m_requiredSpace = static_cast<int>(bytes >> 20);
+    m_requiredSpace = requiredMegabytes(bytes);
     m_requireLabel->setText((L"所需空间：" + std::to_wstring(m_requiredSpace) + L"M").c_str());
 }
 
@@ -131,7 +131,9 @@ void ZorviMainWindow::onNextClicked()
     logPrint(L"ZorviMainWindow::onNextClicked, current page is %d", m_currentPage);
     switch (m_currentPage) {
     case FirstPage:
-        if (!isValidSetupPath(m_setupPath)) {
+        if (const std::wstring problem = setupPathProblem(m_setupPath); !problem.empty()) {
+            logPrint(L"ZorviMainWindow::onNextClicked, %ls cannot be used as install folder: %ls.", m_setupPath.c_str(),
+                     problem.c_str());
             _showPrompt(0);
             return;
         }

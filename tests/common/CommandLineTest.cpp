@@ -49,19 +49,30 @@ TEST(CommandLine, LongCommandLineSplitsWithoutLoss)
     EXPECT_EQ(tokens[2].size(), 40000u);
 }
 
-TEST(CommandLine, FindOptionIsExactAndReportsPresence)
+TEST(CommandLine, FindOptionIgnoresCaseAndSlashAndReportsPresence)
 {
-    const auto tokens = splitCommandLine(L"p.exe -Silence -silence -path");
+    const auto tokens = splitCommandLine(L"p.exe -Silence D:\\Games -silence -path");
     bool present = false;
     const std::wstring* value = findOption(tokens, L"-silence", &present);
     EXPECT_TRUE(present);
     ASSERT_NE(value, nullptr);
-    EXPECT_EQ(*value, L"-path");
+    EXPECT_EQ(*value, L"D:\\Games") << "the first match counts";
 
     EXPECT_EQ(findOption(tokens, L"-path", &present), nullptr);
     EXPECT_TRUE(present);
     EXPECT_EQ(findOption(tokens, L"-delete", &present), nullptr);
     EXPECT_FALSE(present);
+
+    struct Case {
+        const wchar_t* token;
+        bool matches;
+    };
+    const Case cases[] = {{L"-silence", true}, {L"-SILENCE", true}, {L"/silence", true}, {L"/SiLeNcE", true},
+                          {L"silence", false},  {L"--silence", false}, {L"-silencedelete", false},
+                          {L"\\silence", false}, {L"", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(isSwitch(c.token, L"-silence"), c.matches) << testing::PrintToString(std::wstring(c.token));
+    EXPECT_EQ(splitCommandLine(L"u.exe /PATH=C:\\x=y"), (std::vector<std::wstring>{L"u.exe", L"/PATH", L"C:\\x=y"}));
 }
 
 } // namespace

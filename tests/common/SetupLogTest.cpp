@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -169,6 +170,15 @@ TEST(SetupLog, OwnFileIsCreatedWithItsFolderOrRefusedWithTheLogLeftWhereItWas)
     test::TempFolder temp(L"log");
     ASSERT_TRUE(test::writeFile(temp / L"blocked", "x"));
     ASSERT_TRUE(test::writeFile(temp / L"old.log", kBom + utf16Bytes(L"[2016-03-02 09:05:03] old\r\n")));
+    const std::string odd = kBom + utf16Bytes(L"[2016-03-02 09:05:03] old\r\n") + "x";
+    ASSERT_TRUE(test::writeFile(temp / L"odd.log", odd));
+    ASSERT_TRUE(test::writeFile(temp / L"ansi.log", "an ANSI text file\r\n"));
+    ASSERT_TRUE(test::writeFile(temp / L"empty.log", ""));
+    // More than 430 characters, as a generated name may be: nothing of it is created.
+    std::wstring deep = temp / L"deep";
+    while (deep.size() < 428)
+        deep += L"\\nested";
+    deep += L"\\run.log";
     struct Case {
         const char* name;
         std::wstring path;
@@ -178,6 +188,14 @@ TEST(SetupLog, OwnFileIsCreatedWithItsFolderOrRefusedWithTheLogLeftWhereItWas)
         {"a new folder", temp / L"new\\deeper\\run.log", true},
         {"Chinese names", temp / L"日志\\卸载记录.log", true},
         {"an existing log is appended to", temp / L"old.log", true},
+        {"an existing empty file", temp / L"empty.log", true},
+        {"an existing file of an odd size", temp / L"odd.log", false},
+        {"an existing file without the mark", temp / L"ansi.log", false},
+        {"a path of 437 characters", deep, false},
+        {"the null device", L"NUL", false},
+        {"a serial port", L"COM1", false},
+        {"a device name in a folder", temp / L"nul.log", false},
+        {"a device path", L"\\\\.\\CONOUT$", false},
         {"a folder that cannot be made", temp / L"blocked\\sub\\run.log", false},
         {"a folder", temp.path(), false},
         {"a folder without the backslash", temp / L"new", false},
@@ -206,7 +224,37 @@ TEST(SetupLog, OwnFileIsCreatedWithItsFolderOrRefusedWithTheLogLeftWhereItWas)
         }
     }
     EXPECT_NE(test::readUtf16File(temp / L"old.log").find(L"] old\r\n["), std::wstring::npos);
+    EXPECT_EQ(test::readFile(temp / L"odd.log"), odd);
+    EXPECT_EQ(test::readFile(temp / L"ansi.log"), "an ANSI text file\r\n");
     EXPECT_FALSE(test::folderExists(temp / L"blocked\\sub"));
+    EXPECT_FALSE(test::folderExists(temp / L"deep")) << "no empty folders are left behind";
+}
+
+// A thread that hangs while it holds the log's lock costs the others one wait of the deadline; the
+// lines still reach the file, and the lock is used again once it is free.
+TEST(SetupLog, AHungWriterDelaysOthersOnceAndNeverBlocksThem)
+{
+    test::TempFolder temp(L"log");
+    CSetupLog log(temp.path());
+    log.write(L"opened");
+    ULONGLONG waited = 0;
+    {
+        auto hung = log.holdLock();
+        std::thread other([&log, &waited] {
+            const ULONGLONG start = GetTickCount64();
+            for (int i = 0; i < 3; ++i)
+                log.write((L"while hung " + std::to_wstring(i)).c_str());
+            waited = GetTickCount64() - start;
+        });
+        other.join();
+    }
+    log.write(L"free again");
+    std::printf("three lines while the lock was held took %llu ms\n", waited);
+    EXPECT_GE(waited, CSetupLog::kLockDeadlineMs - 100);
+    EXPECT_LT(waited, 2 * CSetupLog::kLockDeadlineMs) << "only the first line waits";
+    const std::wstring text = test::readUtf16File(temp / L"setupV2.log");
+    for (const wchar_t* line : {L"] opened\r\n", L"] while hung 0\r\n", L"] while hung 2\r\n", L"] free again\r\n"})
+        EXPECT_NE(text.find(line), std::wstring::npos) << testing::PrintToString(std::wstring(line));
 }
 
 TEST(SetupLog, LogPrintFormatsIntoTheNamedFile)

@@ -167,6 +167,9 @@ HRESULT STDMETHODCALLTYPE FakeAssemblyCache::InstallAssembly(DWORD flags, LPCWST
     const size_t index = m_calls.size();
     m_calls.push_back(call);
     if (m_gate) {
+        std::unique_lock<std::timed_mutex> log;
+        if (m_holdLogLock)
+            log = setupLog().holdLock();
         SetEvent(m_entered);
         WaitForSingleObject(m_gate, INFINITE);
     }

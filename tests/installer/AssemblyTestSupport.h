@@ -77,11 +77,13 @@ public:
     // Makes this fake the one that create() hands out.
     void install() { s_current = this; }
 
-    // Blocks every InstallAssembly call on gate after signalling entered.
-    void setGate(HANDLE entered, HANDLE gate)
+    // Blocks every InstallAssembly call on gate after signalling entered; with holdLogLock, holding
+    // the process-wide log's lock meanwhile, as a call that hangs while it logs would.
+    void setGate(HANDLE entered, HANDLE gate, bool holdLogLock = false)
     {
         m_entered = entered;
         m_gate = gate;
+        m_holdLogLock = holdLogLock;
     }
     // A handle of the thread of the latest call (valid after a call).
     HANDLE callerThread() const { return m_caller.get(); }
@@ -112,6 +114,7 @@ private:
     ULONG m_references = 0;
     HANDLE m_entered = nullptr;
     HANDLE m_gate = nullptr;
+    bool m_holdLogLock = false;
     UniqueHandle m_caller;
 };
 

@@ -148,6 +148,14 @@ TEST_F(HostileSetup, UnusableFoldersExitMinus3BeforeAnythingIsWritten)
         {"a device with a blank before the extension", work + L"COM1 .txt", nullptr, L"names a device"},
         {"a console device", work + L"CONOUT$\\Zorvi", nullptr, L"names a device"},
         {"more than 250 characters", work + std::wstring(250, L'z'), nullptr, L"longer than"},
+        // Lengths past the fixed buffers of some path functions: refused before any of them runs.
+        {"1,030 characters", work + std::wstring(1030, L'z'), nullptr, L"longer than 259 characters"},
+        {"2,100 characters in short names", work + [] {
+             std::wstring deep;
+             while (deep.size() < 2100)
+                 deep += L"ab\\";
+             return deep + L"Zorvi";
+         }(), nullptr, L"longer than 259 characters"},
         {"ending in a blank", work + L"Zorvi ", nullptr, L"ends in a blank or a dot"},
         {"ending in a dot", work + L"Zorvi.", nullptr, L"ends in a blank or a dot"},
         {"a character names cannot hold", work + L"Zor|vi", nullptr, L"character"},
@@ -195,6 +203,7 @@ TEST_F(HostileSetup, UnusableFoldersExitMinus3BeforeAnythingIsWritten)
         EXPECT_NE(text.find(L"cannot be used as install folder: "), std::wstring::npos) << testing::PrintToString(text);
         EXPECT_NE(text.find(c.reason), std::wstring::npos) << testing::PrintToString(text);
         EXPECT_NE(text.find(L"] Quit application, exit code is -3\r\n"), std::wstring::npos);
+        EXPECT_EQ(test::lastLogMessage(text), L"RESULT code=-3 meaning=folder-not-usable");
         if (c.rootPath)
             RegDeleteValueW(key.get(), L"RootPath");
     }

@@ -151,10 +151,14 @@ TEST_F(PackagerSwitches, ResultLineOfEachOutcomeAndAnUnusableLogFile)
         bool holdMutex;
         int exitCode;
         const wchar_t* meaning;
+        const wchar_t* logSwitch = L" -log ";
     };
     const Case cases[] = {
         {"a drive that does not exist", L"-silence " + missing + L"Zorvi", false, -3, L"folder-not-usable"},
         {"another installer runs", L"-silence " + inQuotes(m_install), true, -1, L"another-installer-running"},
+        // The switches in any letter case and with "/": the silent model, never the window.
+        {"upper case and slash switches", L"/SILENCE " + missing + L"Zorvi", false, -3, L"folder-not-usable", L" /LOG "},
+        {"mixed case switches", L"-Silence " + missing + L"Zorvi", false, -3, L"folder-not-usable", L" -LOG="},
     };
     for (const Case& c : cases) {
         for (const bool usableLog : {true, false}) {
@@ -166,7 +170,7 @@ TEST_F(PackagerSwitches, ResultLineOfEachOutcomeAndAnUnusableLogFile)
                 mutex.reset(CreateMutexW(nullptr, FALSE, L"{0980E678-72D2-484b-B983-D4E17598D5B7}"));
             test::LogWatch defaultLog(L"setupV2.log");
 
-            const auto result = test::runProgram(test::setupExe(), c.arguments + L" -log " + inQuotes(logFile), 60000);
+            const auto result = test::runProgram(test::setupExe(), c.arguments + c.logSwitch + inQuotes(logFile), 60000);
             ASSERT_TRUE(result.finished);
             EXPECT_EQ(result.exitCode, c.exitCode);
             const std::wstring text = usableLog ? test::readUtf16File(logFile) : defaultLog.text();

@@ -6,6 +6,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <memory>
 
@@ -350,7 +351,7 @@ TEST_F(PostInstall, HelperProgramsRunWithTheirCommandLinesAndTheWizardIsAwaited)
     };
     // A program started by application name alone gets that name as its command line.
     const Row rows[] = {
-        {L"zorviwizard.exe", m_p + L"zorviwizard.exe", inherited},
+        {L"zorviwizard.exe", L"\"" + m_p + L"zorviwizard.exe\"", inherited},
         {L"installstat.exe", L"\"" + m_v + L"\\installstat.exe\" \"\"|" + version + L"|1|i|\"\"", m_p},
         {L"zorvirun.exe", L"\"" + m_v + L"\\zorvirun.exe\" \"-reg\"", m_p},
         {L"zorvidesktopshortcut_x86.exe", m_v + L"\\zorvidesktopshortcut_x86.exe", inherited},
@@ -384,6 +385,32 @@ TEST_F(PostInstall, HelperProgramsRunWithTheirCommandLinesAndTheWizardIsAwaited)
              L"] ZorviSetupCore::runZorviRun, run " + m_v + L"\\zorvirun.exe parameter is -reg.\r\n"})
         EXPECT_TRUE(contains(log, text)) << testing::PrintToString(text) << "\n" << testing::PrintToString(log);
     EXPECT_FALSE(contains(log, L"_runLiveShow, CreateProcess fail"));
+}
+
+// A wizard helper that hangs holds the setup up only for the wait limit; it is left running.
+TEST_F(PostInstall, AHungWizardHelperIsAwaitedOnlyUpToTheLimit)
+{
+    test::StubRecord record(m_scratch / L"hung.txt", 600000);
+    m_core.setHelperWaitLimit(1500);
+    const ULONGLONG start = GetTickCount64();
+    m_core._do3XUpdate();
+    const ULONGLONG waited = GetTickCount64() - start;
+    std::printf("_do3XUpdate returned after %llu ms\n", waited);
+    test::StubLine line;
+    ASSERT_TRUE(record.waitFor(L"start", L"zorviwizard.exe", 0, &line));
+    UniqueHandle helper(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, line.processId));
+    ASSERT_TRUE(helper);
+    EXPECT_EQ(WaitForSingleObject(helper.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the helper still runs";
+    EXPECT_GE(waited, 1400u);
+    EXPECT_LT(waited, 20000u);
+    const std::wstring log = newLog();
+    EXPECT_TRUE(contains(log, L"] ZorviSetupCore::_do3XUpdate, zorviwizard.exe has not ended within 1500 ms, setup goes "
+                              L"on without it.\r\n"))
+        << testing::PrintToString(log);
+    EXPECT_TRUE(contains(log, L"] ZorviSetupCore::_do3XUpdate finish.\r\n"));
+    EXPECT_FALSE(contains(log, L"_do3XUpdate, wait finish."));
+    TerminateProcess(helper.get(), 0);
+    EXPECT_EQ(WaitForSingleObject(helper.get(), 30000), static_cast<DWORD>(WAIT_OBJECT_0));
 }
 
 TEST_F(PostInstall, MissingHelpersAreSkippedAndLogged)
@@ -525,10 +552,13 @@ TEST_F(PostInstall, GameBoxLinkNeedsItsIcon)
 
 TEST_F(PostInstall, ClientStartsFromTheDataFolderAndClosesOnRequest)
 {
+    test::TempFolder spaced(L"inst dir");  // as "Program Files" is
+    installInto(spaced.path());
+    ASSERT_NE(m_p.find(L' '), std::wstring::npos);
     m_core.runZorvi();
     test::StubLine start;
     ASSERT_TRUE(m_record.waitFor(L"start", L"Zorvi.exe", 30000, &start));
-    EXPECT_EQ(start.commandLine, m_p + L"Zorvi.exe") << "the path as it stands, no arguments";
+    EXPECT_EQ(start.commandLine, L"\"" + m_p + L"Zorvi.exe\"") << "the path quoted whole, no arguments";
     EXPECT_EQ(trimmedFolder(start.workingFolder), trimmedFolder(getDataFolder()));
 
     HWND window = nullptr;
@@ -537,6 +567,7 @@ TEST_F(PostInstall, ClientStartsFromTheDataFolderAndClosesOnRequest)
     ASSERT_NE(window, nullptr);
     PostMessageW(window, WM_APP + 601, 0, 0);
     EXPECT_TRUE(m_record.waitFor(L"end", L"Zorvi.exe", 30000));
+    TearDown();  // the stubs of this folder end before it is removed
 }
 
 TEST_F(PostInstall, PagesOpenThroughTheBrowserRequest)
@@ -626,7 +657,7 @@ TEST(PostInstallHelpers, ProgramArgumentIsQuotedAndNeverSearchedFor)
     test::TempFolder scratch(L"rec");
     test::StubRecord record(scratch / L"record.txt");
     ASSERT_TRUE(test::copyStub(L"zorvirun.exe", folder / L"helper.exe"));
-    ASSERT_TRUE(ZorviSetupCore::runProcess(folder / L"helper.exe", L"a b", folder.path().c_str(), true));
+    ASSERT_TRUE(ZorviSetupCore::runProcess(folder / L"helper.exe", L"a b", folder.path().c_str(), 30000));
     test::StubLine line;
     ASSERT_TRUE(record.waitFor(L"end", L"helper.exe", 0)) << "waited for";
     ASSERT_TRUE(record.waitFor(L"start", L"helper.exe", 0, &line));
@@ -634,17 +665,17 @@ TEST(PostInstallHelpers, ProgramArgumentIsQuotedAndNeverSearchedFor)
     EXPECT_EQ(trimmedFolder(line.workingFolder), trimmedFolder(folder.path()));
     // A long argument is passed whole, never cut inside a fixed buffer.
     const std::wstring longArgument(3000, L'x');
-    ASSERT_TRUE(ZorviSetupCore::runProcess(folder / L"helper.exe", longArgument.c_str(), nullptr, true));
+    ASSERT_TRUE(ZorviSetupCore::runProcess(folder / L"helper.exe", longArgument.c_str(), nullptr, 30000));
     const std::vector<test::StubLine> lines = record.lines();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[2].commandLine, L"\"" + folder.path() + L"helper.exe\" \"" + longArgument + L"\"");
     // The program is taken as named: no extension added, no search along the PATH.
     const std::wstring saved = currentFolder();
     SetCurrentDirectoryW(folder.path().c_str());
-    const bool started = ZorviSetupCore::runProcess(L"helper", nullptr, nullptr, true);
+    const bool started = ZorviSetupCore::runProcess(L"helper", nullptr, nullptr, 30000);
     SetCurrentDirectoryW(saved.c_str());
     EXPECT_FALSE(started);
-    EXPECT_FALSE(ZorviSetupCore::runProcess(folder / L"missing.exe", nullptr, nullptr, false));
+    EXPECT_FALSE(ZorviSetupCore::runProcess(folder / L"missing.exe", nullptr, nullptr));
 }
 
 TEST(PostInstallHelpers, HexTextAndSystemBits)

@@ -87,12 +87,21 @@ TEST(SetupCore, InitialSetupPathFromRootPathValue)
     }
 }
 
+TEST(SetupCore, RequiredSpaceIsRoundedUpToWholeMegabytes)
+{
+    const std::pair<uint64_t, int> cases[] = {
+        {0, 0}, {1, 1}, {8186ull * 1024, 8}, {8ull << 20, 8}, {(8ull << 20) + 1, 9}, {1ull << 62, 0x7FFFFFFF},
+    };
+    for (const auto& [bytes, megabytes] : cases)
+        EXPECT_EQ(requiredMegabytes(bytes), megabytes) << bytes << " bytes";
+}
+
 TEST(SetupCore, RuntimeAssemblyWaitReturnsWithoutThread)
 {
     ZorviSetupControl control;
-    control.core().waitInstallCrt(2000);  // nothing started: returns at once
+    EXPECT_TRUE(control.core().waitInstallCrt(2000));  // nothing started: returns at once
     control.core().startInstallCrt();
-    control.core().waitInstallCrt(2000);
+    EXPECT_TRUE(control.core().waitInstallCrt(2000));
 }
 
 } // namespace

@@ -112,7 +112,7 @@ TEST_F(SilentSetup, PathFormsSelectTheInstallFolder)
         {L"-silence \"" + blanks.path() + L"quoted dir\"", blanks.path() + L"quoted dir"},
         {L"-silence", L""},
         {L"-silence \"\"", L""},
-        {L"-Silence " + test::missingDrive(), L"normal"},
+        {L"-silent " + test::missingDrive(), L"normal"},  // not the switch
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));

@@ -112,6 +112,10 @@ TEST(QuietUninstall, RunningClientIsEndedAndBothProcessesLogIntoTheLogFile)
     EXPECT_NE(text.find(L"] ZorviFileCleaner::_deleteRecorded, kept " + install.path() +
                         L"Zorvi.exe.lock, the installation did not put it there.\r\n"),
               std::wstring::npos);
+    EXPECT_NE(text.find(L"] ZorviFileCleaner::_killProcesses, Zorvi.exe (process " + std::to_wstring(client.id()) +
+                        L") runs from the install folder, it is ended.\r\n"),
+              std::wstring::npos)
+        << "ending the client is logged";
     EXPECT_EQ(test::lastLogMessage(text), resultLine(0, L"removed"));
     deleteFolderContents(workFolder());
 }
@@ -159,26 +163,30 @@ TEST(QuietUninstall, CopyInTheWindowsFolderRefusesAndRemovesNothing)
     ASSERT_TRUE(test::writeFile(canary, "canary"));
     FixtureInstallation install;
     install.registerWith(user);
-    LogWatch log;
+    // The switch in any letter case and with "/" is the quiet one: without a window or a copy.
+    for (const wchar_t* quiet : {L"-quiet", L"/QUIET"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(quiet)));
+        LogWatch log;
+        const auto result = test::runProgram(program, quiet, 30000);
+        waitForProcessesBelow(workFolder(), 10000);
+        ASSERT_TRUE(result.finished);
+        EXPECT_EQ(result.exitCode, kUninstallExitRefused);
+        EXPECT_TRUE(test::fileExists(canary));
+        EXPECT_TRUE(keyExists(kRegistryKey));
+        EXPECT_TRUE(keyExists(kUninstallKey));
+        for (const std::wstring& shortcut : FixtureInstallation::shortcutFiles(user))
+            EXPECT_TRUE(test::fileExists(shortcut)) << testing::PrintToString(shortcut);
 
-    const auto result = test::runProgram(program, L"-quiet", 30000);
-    waitForProcessesBelow(workFolder(), 10000);
+        const std::wstring text = log.text();
+        EXPECT_NE(text.find(L"] ZorviUninstallControl::_initPath, " + windows +
+                            L"\\ is a protected folder, nothing is removed.\r\n"),
+                  std::wstring::npos)
+            << testing::PrintToString(text);
+        EXPECT_EQ(text.find(L"CQuietCopyStarter"), std::wstring::npos) << "no copy is started";
+        EXPECT_EQ(test::lastLogMessage(text), resultLine(kUninstallExitRefused, L"refused"));
+    }
     DeleteFileW(program.c_str());
-    ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, kUninstallExitRefused);
-    EXPECT_TRUE(test::fileExists(canary));
     DeleteFileW(canary.c_str());
-    EXPECT_TRUE(keyExists(kRegistryKey));
-    EXPECT_TRUE(keyExists(kUninstallKey));
-    for (const std::wstring& shortcut : FixtureInstallation::shortcutFiles(user))
-        EXPECT_TRUE(test::fileExists(shortcut)) << testing::PrintToString(shortcut);
-
-    const std::wstring text = log.text();
-    EXPECT_NE(text.find(L"] ZorviUninstallControl::_initPath, " + windows + L"\\ is a protected folder, nothing is removed.\r\n"),
-              std::wstring::npos)
-        << testing::PrintToString(text);
-    EXPECT_EQ(text.find(L"CQuietCopyStarter"), std::wstring::npos) << "no copy is started";
-    EXPECT_EQ(test::lastLogMessage(text), resultLine(kUninstallExitRefused, L"refused"));
 }
 
 // The uninstaller acts only on a folder that holds an installation, and never while an installer
@@ -329,6 +337,9 @@ TEST(QuietUninstall, ResultLinesOfTheOtherModelsAndAnUnusableLogFile)
          false, true, 0, {resultLine(0, L"copy-started"), resultLine(0, L"removed")}},
         {"quiet delete of a folder that does not exist",
          [](const std::wstring& f) { return L"-quietdelete -path " + inQuotes(f + L"\\missing"); }, false, false,
+         kUninstallExitRefused, {resultLine(kUninstallExitRefused, L"refused")}},
+        {"quiet delete in upper case with slashes",
+         [](const std::wstring& f) { return L"/QUIETDELETE /Path=" + inQuotes(f + L"\\missing"); }, false, false,
          kUninstallExitRefused, {resultLine(kUninstallExitRefused, L"refused")}},
     };
     for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 // with the test stub standing in for the client's programs.
 
 #include <windows.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
 #include <cwctype>
@@ -18,6 +19,18 @@
 namespace {
 
 using namespace uninstall_test;
+
+// argv as the C runtime splits a command line.
+std::vector<std::wstring> argumentsOf(const std::wstring& commandLine)
+{
+    int count = 0;
+    LPWSTR* arguments = CommandLineToArgvW(commandLine.c_str(), &count);
+    std::vector<std::wstring> result;
+    for (int i = 0; arguments && i < count; ++i)
+        result.push_back(arguments[i]);
+    LocalFree(arguments);
+    return result;
+}
 
 bool isBracedGuid(const std::wstring& name)
 {
@@ -112,11 +125,14 @@ TEST(UninstallEndToEnd, DeleteRemovesFilesRegistryEntriesAndShortcuts)
         EXPECT_FALSE(test::fileExists(shortcut)) << testing::PrintToString(shortcut);
     EXPECT_TRUE(test::fileExists(foreign));
 
-    // The tools ran from the version folder with the uninstaller's folder as working folder.
+    // The tools ran from the version folder with the uninstaller's folder as working folder, their
+    // quoted path first on the command line.
     const std::vector<std::wstring> records = user.records();
+    const std::wstring tools = install.path() + kClientVersionFolder + L"\\";
     const std::vector<std::wstring> expected = {
-        L"installstat.exe\t\"|" + std::wstring(kClientVersionFolder) + L"|1|u|\"\t" + binFolderWithoutBackslash(),
-        L"zorvirun.exe\t-unreg\t" + binFolderWithoutBackslash(),
+        L"installstat.exe\t\"" + tools + L"installstat.exe\" \"|" + std::wstring(kClientVersionFolder) + L"|1|u|\"\t" +
+            binFolderWithoutBackslash(),
+        L"zorvirun.exe\t\"" + tools + L"zorvirun.exe\" -unreg\t" + binFolderWithoutBackslash(),
     };
     EXPECT_EQ(records, expected);
 
@@ -157,7 +173,8 @@ TEST(UninstallEndToEnd, InstallstatGetsTheProductNumber)
         ASSERT_TRUE(result.finished);
         const std::vector<std::wstring> records = user.records();
         ASSERT_EQ(records.size(), 2u) << testing::PrintToString(records);
-        EXPECT_EQ(records[0], L"installstat.exe\t\"|" + std::wstring(kClientVersionFolder) + L"|" + c.number + L"|u|\"\t" +
+        EXPECT_EQ(records[0], L"installstat.exe\t\"" + install.path() + kClientVersionFolder + L"\\installstat.exe\" \"|" +
+                                  std::wstring(kClientVersionFolder) + L"|" + c.number + L"|u|\"\t" +
                                   binFolderWithoutBackslash());
     }
 }
@@ -274,13 +291,14 @@ TEST(UninstallEndToEnd, InstallationMadeByTheInstallerIsRemoved)
     ASSERT_TRUE(removed.finished);
     EXPECT_EQ(removed.exitCode, 0);
     if (standIns) {
-        std::vector<std::wstring> started;
+        // As a program reads them: argv[0] is the tool, argv[1] its parameter.
+        std::vector<std::vector<std::wstring>> started;
         for (const test::StubLine& line : record.lines())
             if (line.kind == L"start")
-                started.push_back(line.program + L" " + line.commandLine);
-        const std::vector<std::wstring> expected = {
-            L"installstat.exe \"|" + version + L"|1|u|\"",
-            L"zorvirun.exe -unreg",
+                started.push_back(argumentsOf(line.commandLine));
+        const std::vector<std::vector<std::wstring>> expected = {
+            {tools + L"installstat.exe", L"|" + version + L"|1|u|"},
+            {tools + L"zorvirun.exe", L"-unreg"},
         };
         EXPECT_EQ(started, expected) << "the uninstaller runs the tools of the folder the installer made";
     }

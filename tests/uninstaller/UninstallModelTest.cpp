@@ -39,7 +39,8 @@ TEST(UninstallModel, CommandLinesAsTable)
         {L"path missing", [](const std::wstring&) { return std::wstring(L"-delete -path"); }, 0},
         {L"path empty", [](const std::wstring&) { return std::wstring(L"-silencedelete -path \"\""); }, 0},
         {L"path does not exist", [](const std::wstring& t) { return L"-delete -path " + quoted(t + L"\\missing"); }, 0},
-        {L"switches are case-sensitive", [](const std::wstring& t) { return L"-Delete -path " + quoted(t); }, 0},
+        {L"switches in any letter case and with a slash",
+         [](const std::wstring& t) { return L"/DELETE -Path " + quoted(t); }, 2},
         {L"path alone", [](const std::wstring& t) { return L"-path " + quoted(t); }, 0},
         {L"no switch", [](const std::wstring&) { return std::wstring(); }, 0},
     };

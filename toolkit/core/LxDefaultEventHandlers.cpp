@@ -103,7 +103,10 @@ void LxDefaultSceneEventHandler::mouseUp(LxMouseEvent* event)
     LxGraphicsScene* scene = owner();
     if (!scene)
         return;
+    // A release ends the press: a later release without a press of its own (the second one of a
+    // double-click) finds no pressed item and clicks nothing.
     const LxWeakPtr<LxGraphicsItem> pressed(scene->specialItem(LxGraphicsScene::PressedItem));
+    scene->setSpecialItem(LxGraphicsScene::PressedItem, nullptr);
     if (LxGraphicsItem* item = pressed.get()) {
         LxGraphicsItem* under = event->targetItem(scene);
         if (under == item) {

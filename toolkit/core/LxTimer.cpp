@@ -22,8 +22,8 @@ void LxTimer::start(int msec)
             return;
         stop();
     }
-    m_interval = msec;
     m_id = LxTimerService::instance()->addTimer(this, msec);
+    m_interval = m_id == -1 ? -1 : msec;
 }
 
 void LxTimer::stop()
@@ -59,16 +59,22 @@ bool LxTimerService::createWindow()
 
 int LxTimerService::addTimer(LxTimer* timer, int msec)
 {
-    if (!m_window)
-        createWindow();
+    // Without the window SetTimer would make a thread timer, whose ticks never reach windowProc.
+    if (!m_window && !createWindow())
+        return -1;
     int id = m_nextId;
     while (m_timers.contains(id))
         ++id;
     m_nextId = id + 1;
-    const int result = static_cast<int>(SetTimer(m_window.get(), static_cast<UINT_PTR>(id),
-                                                 static_cast<UINT>(msec < 0 ? 0 : msec), nullptr));
-    m_timers.insert(result, timer);
-    return result;
+    if (SetTimer(m_window.get(), static_cast<UINT_PTR>(id), static_cast<UINT>(msec < 0 ? 0 : msec), nullptr) == 0) {
+        logPrint(L"LxTimerService::addTimer, SetTimer fail, error %d, the timer stays inactive.",
+                 static_cast<int>(GetLastError()));
+        if (m_timers.isEmpty())
+            m_window.reset();
+        return -1;
+    }
+    m_timers.insert(id, timer);
+    return id;
 }
 
 void LxTimerService::removeTimer(int id)

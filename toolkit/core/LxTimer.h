@@ -19,7 +19,8 @@ public:
     ~LxTimer() override;
 
     // Does nothing when the timer already runs with this interval (the period is not restarted);
-    // a running timer with another interval is stopped first and gets a new id.
+    // a running timer with another interval is stopped first and gets a new id. When no native
+    // timer can be made the timer stays inactive (logged).
     void start(int msec);
     void stop();
     bool isActive() const { return m_id != -1; }
@@ -42,8 +43,8 @@ public:
     LxTimerService(const LxTimerService&) = delete;
     LxTimerService& operator=(const LxTimerService&) = delete;
 
-    // Starts a native timer on the hidden window (made when missing) and returns its id: the next
-    // free id, as SetTimer returned it (0 when SetTimer failed: the timer then never ticks).
+    // Starts a native timer on the hidden window (made when missing) and returns its id, the next
+    // free one. -1, with nothing registered, when the window cannot be made or SetTimer fails.
     int addTimer(LxTimer* timer, int msec);
     // Stops the native timer; the hidden window goes with the last running timer.
     void removeTimer(int id);

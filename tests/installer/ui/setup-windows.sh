@@ -15,7 +15,8 @@
 #   browse        Wine's folder picker: a drive root gives C:\zorvi, a folder C:\Games\zorvi, a folder
 #                 too long for the edit and Cancel change nothing; the files land in the folder chosen
 #   small-drive   a 1 MB drive (tmpfs; skipped where mount is not allowed): the free-space figure
-#                 follows the drive, the required one stays; install: prompt type 1, nothing extracted
+#                 follows the drive, the required one stays; install: prompt type 1, nothing extracted;
+#                 a silent installation there fails with -5 and logs the full disk's error
 #   client-continue, client-cancel
 #                 a client running from the install folder: Continue closes it and installs,
 #                 Cancel stops and ends with exit code 0
@@ -425,6 +426,7 @@ bad-folder)
   click $((X + m + 270)) $((Y + m + 148))
   wait_prompt bad-folder-prompt "type is 0"
   setup_log_has "ZorviMainWindow::_showPrompt, current page is 0, type is 0" || fail "no prompt type 0"
+  setup_log_has "cannot be used as install folder: its drive does not answer." || fail "the refusal's reason is not logged"
   no_prompt bad-folder-prompt && fail "no prompt over the wizard"
   prompt_cancel  # its only button, "OK", stands in the Cancel button's place
   sleep 1
@@ -538,6 +540,12 @@ small-drive)
   sleep 1.5
   prompt_ok
   setup_wait_exit "$setup_pid"
+  # The silent model has no space check: it runs out of space there, ends with -5 (251 as a shell
+  # status) and logs the system's error, 112 (the disk is full).
+  timeout 300 wine "$setup_exe" -silence 'R:\zorvi' >/dev/null 2>&1; code=$?
+  [ "$code" = 251 ] || fail "the silent installation onto the full drive ended with $code"
+  setup_log_has "last error is 112" ||
+    fail "the full disk's error is not logged: $(iconv -f UTF-16LE -t UTF-8 "$log" | grep -F CDiskOutputer | tail -3)"
   ;;
 client-continue | client-cancel)
   mkdir -p "$install_dir"

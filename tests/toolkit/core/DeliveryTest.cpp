@@ -50,6 +50,23 @@ TEST_F(DeliveryTest, ClicksNeedPressAndReleaseOnTheSameItemInsideIt)
     }
 }
 
+// A double-click arrives as press, release, double-click, release: one press, so one click.
+TEST_F(DeliveryTest, TheSecondReleaseOfADoubleClickClicksNothing)
+{
+    LxGraphicsItem* ok = button(L"ok", nullptr, 10, 10, 60, 40);
+    handlerOf(ok)->accepts = {LxMouseDownEvent::staticClassInfo(), LxMouseUpEvent::staticClassInfo()};
+    mouse<LxMouseDownEvent>(20, 20);
+    mouse<LxMouseUpEvent>(20, 20);
+    EXPECT_EQ(scene->specialItem(LxGraphicsScene::PressedItem), nullptr) << "the release ends the press";
+    mouse<LxMouseDbClickEvent>(20, 20);
+    mouse<LxMouseUpEvent>(20, 20);
+    EXPECT_EQ(count(L"ok", LxMouseClickedEvent::staticClassInfo()), 1);
+
+    mouse<LxMouseDownEvent>(20, 20);  // a new press clicks again
+    mouse<LxMouseUpEvent>(20, 20);
+    EXPECT_EQ(count(L"ok", LxMouseClickedEvent::staticClassInfo()), 2);
+}
+
 TEST_F(DeliveryTest, PressOnAReleaseOnBSendsTheMouseUpToA)
 {
     LxGraphicsItem* a = probe(L"a", nullptr, 0, 0, 50, 50);

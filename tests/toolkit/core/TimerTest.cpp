@@ -106,6 +106,33 @@ TEST(LxTimer, HiddenWindowLivesWhileATimerRuns)
     EXPECT_TRUE(IsWindow(service->window()));
 }
 
+// A native timer that cannot be made leaves the timer inactive: no id 0 that claims to run but never
+// fires. Once the last timer has gone, the service starts over with a fresh window.
+TEST(LxTimer, FailedNativeTimerStaysInactiveAndTheServiceRecovers)
+{
+    LxTimer running;
+    running.start(1000);
+    LxTimerService* service = LxTimerService::existing();
+    ASSERT_NE(service, nullptr);
+    ASSERT_TRUE(DestroyWindow(service->window())) << "SetTimer fails on a window that is gone";
+
+    LxTimer failed;
+    failed.start(20);
+    EXPECT_FALSE(failed.isActive());
+    EXPECT_EQ(failed.timerId(), -1);
+    EXPECT_EQ(failed.interval(), -1);
+    EXPECT_EQ(service->timerCount(), 1u) << "only the running timer is registered";
+
+    running.stop();
+    EXPECT_EQ(service->timerCount(), 0u);
+    Counter counter;
+    counter.timer = &failed;
+    failed.timeout.connect(&counter, &Counter::tick);
+    failed.start(20);
+    EXPECT_TRUE(failed.isActive());
+    EXPECT_TRUE(pumpUntil([&] { return counter.ticks >= 1; }));
+}
+
 TEST(LxTimer, StoppedOrDeletedInsideItsOwnTimeout)
 {
     Counter oneShot;
