@@ -14,6 +14,7 @@
 #include "LxContainers.h"
 #include "LxFrameWindow.h"
 #include "LxImage.h"
+#include "CreepingProgress.h"
 #include "LxTimer.h"
 #include "LxWeakRef.h"
 
@@ -81,11 +82,11 @@ private:
     void _updateFreeSpace();
 
     void onWindowEvent(LxRttiObject* target, LxEvent* event);
-    void onSysCommand(LxEvent* event);
+    void onSystemClose();
+    void onSysCommand(unsigned command);
     void onCloseClicked(LxRttiObject* target = nullptr, LxEvent* event = nullptr);
     void onInstallClicked(LxRttiObject* target, LxEvent* event);
     void leaveFinishPage();
-    void creepStep();
     void switchPicture();
     void heightCheck();
     void stopTimers();
@@ -136,7 +137,7 @@ private:
     LxPushButton* m_finishButton = nullptr;
     LxWeakPtr<LxMessageBox> m_prompt;  // the prompt on show, if any; it deletes itself
 
-    LxTimer m_creepTimer;   // 100 ms: the bar creeps on its own during extraction
+    CreepingProgress m_creep;  // every 100 ms the bar creeps on its own during extraction
     LxTimer m_switchTimer;  // 3000 ms: the next progress picture
     LxTimer m_heightTimer;  // 10 ms: the finish page's height after a restore
     LxVector<LxImage> m_switchPictures;
