@@ -1,32 +1,10 @@
 #include "ZorviSetupUI.h"
 
-#include <atomic>
 #include <cstring>
 
 #include "SetupLog.h"
 #include "ZorviCheckWindow.h"
 #include "ZorviMainWindow.h"
-
-namespace {
-std::atomic<ZorviSetupUI*> g_instance{nullptr};
-} // namespace
-
-ZorviSetupUI* ZorviSetupUI::instance()
-{
-    ZorviSetupUI* current = g_instance.load();
-    if (current)
-        return current;
-    auto* created = new ZorviSetupUI();
-    if (g_instance.compare_exchange_strong(current, created))
-        return created;
-    delete created;
-    return current;
-}
-
-void ZorviSetupUI::destroy()
-{
-    delete g_instance.exchange(nullptr);
-}
 
 ZorviSetupUI::ZorviSetupUI() = default;
 

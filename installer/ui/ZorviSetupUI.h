@@ -12,9 +12,10 @@ class ZorviMainWindow;
 
 class ZorviSetupUI final : public ISetupUI {
 public:
-    // The process-wide bridge, created on first use; destroy() deletes it and clears the pointer.
-    static ZorviSetupUI* instance();
-    static void destroy();
+    ZorviSetupUI();
+    ~ZorviSetupUI() override;
+    ZorviSetupUI(const ZorviSetupUI&) = delete;
+    ZorviSetupUI& operator=(const ZorviSetupUI&) = delete;
 
     void showCheckUI() override;
     void showSetupMainUI(const std::wstring& path) override;
@@ -36,9 +37,6 @@ public:
     ZorviMainWindow* mainWindow() const { return m_main.get(); }
 
 private:
-    ZorviSetupUI();
-    ~ZorviSetupUI() override;
-
     ISetupControl* m_control = nullptr;
     ProgramWindow<ZorviCheckWindow> m_check;
     ProgramWindow<ZorviMainWindow> m_main;

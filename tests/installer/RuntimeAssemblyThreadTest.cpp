@@ -10,6 +10,7 @@
 
 #include "AssemblyTestSupport.h"
 #include "InstallAssembly.h"
+#include "NoWindowsUI.h"
 #include "TestSupport.h"
 #include "ZorviSetupControl.h"
 #include "ZorviSetupCore.h"
@@ -65,7 +66,7 @@ TEST(RuntimeAssemblyThread, StartsOncePerExtractionInTheNormalModelOnly)
         ScopedDefaultCache defaultCache(&cache);
         test::ScopedLog log;
         {
-            ZorviSetupControl control;
+            ZorviSetupControl control(test::noWindows());
             if (c.silent) {
                 // A path on a drive that cannot exist: the silent run stops before extracting.
                 control.startSetup(L"ZorviSetup.exe -silence ?:\\Zorvi");
@@ -94,7 +95,7 @@ TEST(RuntimeAssemblyThread, FirstInstallationFindsNoRuntimeFolderYet)
     test::TempFolder temp(L"crt");
     test::ScopedLog log;
     {
-        ZorviSetupControl control;
+        ZorviSetupControl control(test::noWindows());
         control.setSetupPath(temp.path());
         control.onDecompressBegin();
         control.core().waitInstallCrt(30000);
@@ -122,7 +123,7 @@ TEST(RuntimeAssemblyThread, AHangingThreadIsEndedAfterTwoSeconds)
         ScopedDefaultCache defaultCache(cache);
         test::ScopedLog log;
 
-        auto control = std::make_unique<ZorviSetupControl>();
+        auto control = std::make_unique<ZorviSetupControl>(test::noWindows());
         control->setSetupPath(installPath);
         control->onDecompressBegin();
         ASSERT_EQ(WaitForSingleObject(entered.get(), 30000), WAIT_OBJECT_0) << "the thread reached the cache";
