@@ -131,11 +131,11 @@ void ZorviMainWindow::onNextClicked()
     switch (m_currentPage) {
     case FirstPage:
         if (!isValidSetupPath(m_setupPath)) {
-            _showPrompt(0);
+            _showPrompt(Prompt::NoSuchFolder);
             return;
         }
         if (getFreeSpaceMB(m_setupPath) < m_requiredSpace) {
-            _showPrompt(1);
+            _showPrompt(Prompt::NotEnoughSpace);
             return;
         }
         setWindowHeight(kSmallHeight);
@@ -156,9 +156,6 @@ void ZorviMainWindow::onNextClicked()
         if (!IsIconic(nativeWindowHandle()))
             setWindowHeight(kLargeHeight);
         m_closeButton->setEnabled(true);
-        break;
-    default:
-        close();
         break;
     }
 }
@@ -219,7 +216,7 @@ void ZorviMainWindow::onWindowEvent(LxRttiObject*, LxEvent* event)
         break;
     }
     case MSG_ZORVI_RUNNING:
-        _showPrompt(2);
+        _showPrompt(Prompt::ClientRunning);
         break;
     case MSG_DECOMPRESS_FINISH:
         stopTimers();
@@ -331,22 +328,22 @@ bool ZorviMainWindow::promptShowing() const
     return box && box->isVisible();
 }
 
-void ZorviMainWindow::_showPrompt(int type)
+void ZorviMainWindow::_showPrompt(Prompt type)
 {
-    logPrint(L"ZorviMainWindow::_showPrompt, current page is %d, type is %d", m_currentPage, type);
+    logPrint(L"ZorviMainWindow::_showPrompt, current page is %d, type is %d", m_currentPage, static_cast<int>(type));
     if (promptShowing())
         return;
     LxMessageBox* box = newPrompt();
     box->button(LxMessageBox::Close)->setEnabled(true);
     box->button(LxMessageBox::Ok)->setVisible(false);
     box->setButtonText(LxMessageBox::Cancel, L"取消");
-    if (type == 2) {
+    if (type == Prompt::ClientRunning) {
         box->button(LxMessageBox::Ok)->setVisible(true);
         box->setButtonText(LxMessageBox::Ok, L"继续");
         setPromptText(box, L"检测到Zorvi正在运行，[继续]将关闭Zorvi，\n[取消]退出安装。");
     } else {
         box->setButtonText(LxMessageBox::Cancel, L"确定");
-        setPromptText(box, type == 0 ? L"安装路径不存在，请您重新选择。" : L"磁盘空间不足");
+        setPromptText(box, type == Prompt::NoSuchFolder ? L"安装路径不存在，请您重新选择。" : L"磁盘空间不足");
     }
     box->eventSignalDispatch()->connect(LxMessageBoxEvent::staticClassInfo(), this, &ZorviMainWindow::onPromptAnswer);
     box->show();

@@ -38,6 +38,8 @@ class ZorviMainWindow : public LxFrameWindow {
 
 public:
     enum Page { FirstPage = 0, ProgressPage = 1, FinishPage = 2 };
+    // The prompts over the window; the numbers are logged.
+    enum class Prompt { NoSuchFolder = 0, NotEnoughSpace = 1, ClientRunning = 2 };
     static constexpr int kWidth = 538;
     static constexpr int kSmallHeight = 342;  // first page (custom area closed) and progress page
     static constexpr int kLargeHeight = 453;  // custom area open, finish page
@@ -51,8 +53,8 @@ public:
     // Not owned; set by the bridge before it shows the window.
     void setControl(ISetupControl* control) { m_control = control; }
 
-    // The install button (first page), the end of the extraction (progress page) and leaving the
-    // finish page.
+    // The install button (first page) and the end of the extraction (progress page); the finish
+    // page is left through onCloseClicked.
     void onNextClicked();
 
     int currentPage() const { return m_currentPage; }
@@ -93,7 +95,7 @@ private:
     void disableSystemClose();
 
     // The prompts over the window; a question is not asked twice while one shows.
-    void _showPrompt(int type);
+    void _showPrompt(Prompt type);
     void _showExitPrompt(bool ask);
     LxMessageBox* newPrompt();
     static void setPromptText(LxMessageBox* box, const wchar_t* text);
@@ -118,6 +120,7 @@ private:
     LxPushButton* m_customizeButton = nullptr;
     LxGraphicsSimpleTextItem* m_customizeLabel = nullptr;
     LxGraphicsItem* m_customArea = nullptr;
+    bool m_customOpen = false;  // the custom-install toggle opened the custom area
     LxLineEdit* m_pathEdit = nullptr;
     LxPushButton* m_browseButton = nullptr;
     LxGraphicsSimpleTextItem* m_requireLabel = nullptr;
