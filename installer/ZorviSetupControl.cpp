@@ -6,10 +6,9 @@
 #include "SetupLog.h"
 #include "ZorviSetupCore.h"
 #include "ZorviSetupDecompressor.h"
-#include "ZorviSetupUI.h"
 
-ZorviSetupControl::ZorviSetupControl()
-    : m_ui(ZorviSetupUI::instance()), m_core(std::make_unique<ZorviSetupCore>(this))
+ZorviSetupControl::ZorviSetupControl(std::unique_ptr<ISetupUI> ui)
+    : m_ui(std::move(ui)), m_core(std::make_unique<ZorviSetupCore>(this))
 {
     m_silent = false;
     m_ui->setControl(this);
@@ -21,8 +20,7 @@ ZorviSetupControl::~ZorviSetupControl()
     // they are stopped before either is destroyed.
     m_core->stopTasks();
     m_core.reset();
-    ZorviSetupUI::destroy();
-    m_ui = nullptr;
+    m_ui.reset();
 }
 
 void ZorviSetupControl::quitApplication(int code)

@@ -10,11 +10,11 @@
 #include "SetupInterfaces.h"
 
 class ZorviSetupCore;
-class ZorviSetupUI;
 
 class ZorviSetupControl final : public ISetupControl, public ISetupControlSink {
 public:
-    ZorviSetupControl();
+    // Drives the windows through the given bridge, which it owns.
+    explicit ZorviSetupControl(std::unique_ptr<ISetupUI> ui);
     ~ZorviSetupControl() override;  // waits for running tasks without limit
     ZorviSetupControl(const ZorviSetupControl&) = delete;
     ZorviSetupControl& operator=(const ZorviSetupControl&) = delete;
@@ -60,7 +60,7 @@ public:
     const wchar_t* resultMeaning(int exitCode) const;
 
 private:
-    ZorviSetupUI* m_ui;
+    std::unique_ptr<ISetupUI> m_ui;
     std::unique_ptr<ZorviSetupCore> m_core;
     std::wstring m_setupPath;
     bool m_silent = false;

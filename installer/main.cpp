@@ -5,12 +5,15 @@
 
 #include <windows.h>
 
+#include <memory>
+
 #include "LxApplication.h"
 #include "LxFont.h"
 #include "SetupLog.h"
 #include "SystemLibrary.h"
 #include "ZorviSetupControl.h"
 #include "ZorviSetupCore.h"
+#include "ZorviSetupUI.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandTail, int)
 {
@@ -27,7 +30,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandTail, int)
         LxApplication app;
         // The skin is drawn for this family; without it the toolkit keeps its own default.
         LxFont::adoptDefaultFont(L"Microsoft YaHei", 12);
-        ZorviSetupControl control;
+        ZorviSetupControl control(std::make_unique<ZorviSetupUI>());
         control.startSetup();
         exitCode = app.exec();
         logPrint(L"-------------------------------------end install---------------------------------------------------\n\n");

@@ -10,14 +10,11 @@
 #include "QuietLink.h"
 #include "SetupLog.h"
 #include "ZorviUninstallCore.h"
-#include "ZorviUninstallUI.h"
 
 namespace {
 // How long the quiet copy waits for the quiet uninstaller to end once it has its result.
 constexpr DWORD kParentEndTimeoutMs = 30000;
 } // namespace
-
-ZorviUninstallControl::ZorviUninstallControl() : ZorviUninstallControl(std::make_unique<ZorviUninstallUI>()) {}
 
 ZorviUninstallControl::ZorviUninstallControl(std::unique_ptr<IUninstallUI> ui)
     : m_core(std::make_unique<ZorviUninstallCore>(this)), m_ui(std::move(ui))

@@ -18,9 +18,7 @@ class ZorviUninstallCore;
 
 class ZorviUninstallControl final : public IUninstallControl, public IUninstallControlSink {
 public:
-    // Drives the uninstaller windows through a ZorviUninstallUI.
-    ZorviUninstallControl();
-    // Drives them through the given bridge, which it owns.
+    // Drives the uninstaller windows through the given bridge, which it owns.
     explicit ZorviUninstallControl(std::unique_ptr<IUninstallUI> ui);
     // First waits, without limit, for the check pass and the file cleaner, which report into the
     // core and the bridge; only then are those destroyed. So a delete run ends the same way

@@ -3,11 +3,14 @@
 
 #include <windows.h>
 
+#include <memory>
+
 #include "LxApplication.h"
 #include "LxFont.h"
 #include "SetupLog.h"
 #include "SystemLibrary.h"
 #include "ZorviUninstallControl.h"
+#include "ZorviUninstallUI.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandTail, int)
 {
@@ -23,7 +26,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandTail, int)
         LxApplication app;
         // The skin is drawn for this family; without it the toolkit keeps its own default.
         LxFont::adoptDefaultFont(L"Microsoft YaHei", 12);
-        ZorviUninstallControl control;
+        ZorviUninstallControl control(std::make_unique<ZorviUninstallUI>());
         control.uninstall();
         exitCode = app.exec();
         control.endRun(exitCode);

@@ -3,7 +3,6 @@
 #include "LxAnchors.h"
 #include "LxEvent.h"
 #include "LxEventSignalDispatch.h"
-#include "LxFont.h"
 #include "LxGraphicsFrameItem.h"
 #include "LxGraphicsPixmapItem.h"
 #include "LxGraphicsSimpleTextItem.h"
@@ -12,27 +11,14 @@
 #include "SetupInterfaces.h"
 #include "SetupSkin.h"
 
-LX_DEFINE_CLASS(ZorviCheckWindow, lxTypeTag("ZCWW"), LxFrameWindow)
+LX_DEFINE_CLASS(ZorviCheckWindow, lxTypeTag("ZCWW"), PromptWindow)
 
-ZorviCheckWindow::ZorviCheckWindow(LxObject* objectParent) : LxFrameWindow(objectParent)
+ZorviCheckWindow::ZorviCheckWindow()
+    : PromptWindow(setupskin::skin(), setupskin::kWindowIcon, L"Zorvi8 安装", L"SetupCheckWindow")
 {
-    setWindowIcon(setupskin::kWindowIcon);
-    setWindowTitle(L"Zorvi8 安装");
-    setObjectName(L"SetupCheckWindow");
-    LxFont::setDefaultFontSize(12);
-    setupskin::install();
-
-    // 340 x 200 of content inside the 8-pixel shadow margin: the size of the background image.
-    setWindowGeometry(0, 0, 356, 216);
-    setHitTestMode(1);
-    setAttribute(Resizable, false);
-
-    LxGraphicsPixmapItem* background = setupskin::pixmap(this, L"setup:prompt_bk.png");
-    lxAnchors(background)->setFill(this);
-    setupskin::addTitleMark(this);
-    LxPushButton* close = setupskin::addCloseButton(this);
-    close->eventSignalDispatch()->connect(LxMouseClickedEvent::staticClassInfo(), this,
-                                          &ZorviCheckWindow::onCloseClicked);
+    LxGraphicsPixmapItem* background = this->background();
+    closeButton()->eventSignalDispatch()->connect(LxMouseClickedEvent::staticClassInfo(), this,
+                                                  &ZorviCheckWindow::onCloseClicked);
 
     m_label = new LxGraphicsSimpleTextItem(background);
     setupskin::styleText(m_label, 14, setupskin::kBlue);

@@ -5,7 +5,7 @@
 // turns the button into an OK button. The close button and the button close the window (as the
 // only window, that ends the installer with exit code 0). UI thread only.
 
-#include "LxFrameWindow.h"
+#include "PromptWindow.h"
 
 class ISetupControl;
 class ISetupUI;
@@ -13,11 +13,11 @@ class LxEvent;
 class LxGraphicsSimpleTextItem;
 class LxPushButton;
 
-class ZorviCheckWindow : public LxFrameWindow {
+class ZorviCheckWindow : public PromptWindow {
     LX_DECLARE_CLASS(ZorviCheckWindow)
 
 public:
-    explicit ZorviCheckWindow(LxObject* objectParent = nullptr);
+    ZorviCheckWindow();
 
     // Neither is owned; the bridge hands both over before it shows the window.
     void setSetupUI(ISetupUI* ui) { m_ui = ui; }

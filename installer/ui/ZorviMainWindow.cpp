@@ -22,6 +22,7 @@
 #include "SetupInterfaces.h"
 #include "SetupLog.h"
 #include "SetupSkin.h"
+#include "SystemClose.h"
 #include "Text.h"
 
 LX_DEFINE_CLASS(ZorviMainWindow, lxTypeTag("ZCWW"), LxFrameWindow)
@@ -46,11 +47,11 @@ int g_switchTicks = 0;
 
 }  // namespace
 
-ZorviMainWindow::ZorviMainWindow(LxObject* objectParent) : LxFrameWindow(objectParent)
+ZorviMainWindow::ZorviMainWindow(LxObject* objectParent)
+    : LxFrameWindow(objectParent), m_creep(kCreepMs, kCreepStep)
 {
     setupskin::install();
     setWindowIcon(setupskin::kWindowIcon);
-    m_creepTimer.timeout.connect(this, &ZorviMainWindow::creepStep);
     m_switchTimer.timeout.connect(this, &ZorviMainWindow::switchPicture);
     m_heightTimer.timeout.connect(this, &ZorviMainWindow::heightCheck);
 
@@ -65,8 +66,8 @@ ZorviMainWindow::ZorviMainWindow(LxObject* objectParent) : LxFrameWindow(objectP
     setAttribute(Resizable, false);
     setObjectName(L"SetupMainWindow");
 
-    m_titleMark = setupskin::addTitleMark(this);
-    m_closeButton = setupskin::addCloseButton(this);
+    m_titleMark = setupskin::skin().addTitleMark(this);
+    m_closeButton = setupskin::skin().addCloseButton(this);
     m_closeButton->eventSignalDispatch()->connect(LxMouseClickedEvent::staticClassInfo(), this,
                                                   &ZorviMainWindow::onCloseClicked);
 
@@ -84,12 +85,10 @@ ZorviMainWindow::ZorviMainWindow(LxObject* objectParent) : LxFrameWindow(objectP
     buildFirstPage();
     buildProgressPage();
     buildFinishPage();
+    m_creep.setBar(m_progressBar);
 
     eventSignalDispatch()->connect(LxWindowEvent::staticClassInfo(), this, &ZorviMainWindow::onWindowEvent);
-    // System commands reach the view only; the view's handler hands them on here.
-    if (LxViewEventHandler* handler = view() ? view()->eventHandler() : nullptr)
-        handler->setFilter(LxWinSysCommandEvent::staticClassInfo(),
-                           [this](LxGraphicsView*, LxEvent* event) { onSysCommand(event); });
+    routeSystemClose(this, [this] { onSystemClose(); }, [this](unsigned command) { onSysCommand(command); });
 
     for (const wchar_t* url : kSwitchPictureUrls)
         m_switchPictures.append(imageFromUrl(LxUrl(url)));
@@ -134,11 +133,11 @@ void ZorviMainWindow::onNextClicked()
         if (const std::wstring problem = setupPathProblem(m_setupPath); !problem.empty()) {
             logPrint(L"ZorviMainWindow::onNextClicked, %ls cannot be used as install folder: %ls.", m_setupPath.c_str(),
                      problem.c_str());
-            _showPrompt(0);
+            _showPrompt(Prompt::NoSuchFolder);
             return;
         }
         if (getFreeSpaceMB(m_setupPath) < m_requiredSpace) {
-            _showPrompt(1);
+            _showPrompt(Prompt::NotEnoughSpace);
             return;
         }
         setWindowHeight(kSmallHeight);
@@ -159,9 +158,6 @@ void ZorviMainWindow::onNextClicked()
         if (!IsIconic(nativeWindowHandle()))
             setWindowHeight(kLargeHeight);
         m_closeButton->setEnabled(true);
-        break;
-    default:
-        close();
         break;
     }
 }
@@ -211,26 +207,22 @@ void ZorviMainWindow::onWindowEvent(LxRttiObject*, LxEvent* event)
     auto* message = static_cast<LxWindowEvent*>(event);
     switch (message->message) {
     case MSG_DECOMPRESS_BEGIN:
-        if (!m_creepTimer.isActive())
-            m_creepTimer.start(kCreepMs);
+        m_creep.start();
         if (!m_switchTimer.isActive())
             m_switchTimer.start(kSwitchMs);
         break;
     case MSG_DECOMPRESS_PROGRESS: {
         const double total = static_cast<double>(static_cast<LPARAM>(message->lParam));
-        if (total > 0) {
-            const double fraction = static_cast<double>(message->wParam) * kArchiveShare / total;
-            if (fraction > m_progressBar->value())
-                m_progressBar->setValue(fraction);
-        }
+        if (total > 0)
+            m_creep.advanceTo(static_cast<double>(message->wParam) * kArchiveShare / total);
         break;
     }
     case MSG_ZORVI_RUNNING:
-        _showPrompt(2);
+        _showPrompt(Prompt::ClientRunning);
         break;
     case MSG_DECOMPRESS_FINISH:
         stopTimers();
-        m_progressBar->setValue(m_progressBar->maximum());
+        m_creep.fill();
         onNextClicked();
         break;
     case MSG_QUIT_SETUP:
@@ -242,30 +234,17 @@ void ZorviMainWindow::onWindowEvent(LxRttiObject*, LxEvent* event)
     }
 }
 
-void ZorviMainWindow::onSysCommand(LxEvent* event)
+void ZorviMainWindow::onSystemClose()
 {
-    auto* command = static_cast<LxWinSysCommandEvent*>(event);
-    // The low four bits of the command are the system's own.
-    switch (command->wParam & 0xFFF0) {
-    case SC_CLOSE:
-        // Never closed through the system: only the first page asks whether to leave.
-        command->result = 0;
-        command->accept();
-        if (m_currentPage == FirstPage)
-            _showExitPrompt(true);
-        break;
-    case SC_RESTORE:
-        if (m_currentPage == FinishPage && !m_heightTimer.isActive())
-            m_heightTimer.start(kHeightMs);
-        break;
-    default:
-        break;
-    }
+    // Never closed through the system: only the first page asks whether to leave.
+    if (m_currentPage == FirstPage)
+        _showExitPrompt(true);
 }
 
-void ZorviMainWindow::creepStep()
+void ZorviMainWindow::onSysCommand(unsigned command)
 {
-    m_progressBar->setValue(m_progressBar->value() + kCreepStep);
+    if (command == SC_RESTORE && m_currentPage == FinishPage && !m_heightTimer.isActive())
+        m_heightTimer.start(kHeightMs);
 }
 
 void ZorviMainWindow::switchPicture()
@@ -294,7 +273,7 @@ void ZorviMainWindow::heightCheck()
 
 void ZorviMainWindow::stopTimers()
 {
-    m_creepTimer.stop();
+    m_creep.stop();
     m_switchTimer.stop();
     m_heightTimer.stop();
 }
@@ -351,22 +330,22 @@ bool ZorviMainWindow::promptShowing() const
     return box && box->isVisible();
 }
 
-void ZorviMainWindow::_showPrompt(int type)
+void ZorviMainWindow::_showPrompt(Prompt type)
 {
-    logPrint(L"ZorviMainWindow::_showPrompt, current page is %d, type is %d", m_currentPage, type);
+    logPrint(L"ZorviMainWindow::_showPrompt, current page is %d, type is %d", m_currentPage, static_cast<int>(type));
     if (promptShowing())
         return;
     LxMessageBox* box = newPrompt();
     box->button(LxMessageBox::Close)->setEnabled(true);
     box->button(LxMessageBox::Ok)->setVisible(false);
     box->setButtonText(LxMessageBox::Cancel, L"取消");
-    if (type == 2) {
+    if (type == Prompt::ClientRunning) {
         box->button(LxMessageBox::Ok)->setVisible(true);
         box->setButtonText(LxMessageBox::Ok, L"继续");
         setPromptText(box, L"检测到Zorvi正在运行，[继续]将关闭Zorvi，\n[取消]退出安装。");
     } else {
         box->setButtonText(LxMessageBox::Cancel, L"确定");
-        setPromptText(box, type == 0 ? L"安装路径不存在，请您重新选择。" : L"磁盘空间不足");
+        setPromptText(box, type == Prompt::NoSuchFolder ? L"安装路径不存在，请您重新选择。" : L"磁盘空间不足");
     }
     box->eventSignalDispatch()->connect(LxMessageBoxEvent::staticClassInfo(), this, &ZorviMainWindow::onPromptAnswer);
     box->show();

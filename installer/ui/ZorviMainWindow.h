@@ -14,6 +14,7 @@
 #include "LxContainers.h"
 #include "LxFrameWindow.h"
 #include "LxImage.h"
+#include "CreepingProgress.h"
 #include "LxTimer.h"
 #include "LxWeakRef.h"
 
@@ -37,6 +38,8 @@ class ZorviMainWindow : public LxFrameWindow {
 
 public:
     enum Page { FirstPage = 0, ProgressPage = 1, FinishPage = 2 };
+    // The prompts over the window; the numbers are logged.
+    enum class Prompt { NoSuchFolder = 0, NotEnoughSpace = 1, ClientRunning = 2 };
     static constexpr int kWidth = 538;
     static constexpr int kSmallHeight = 342;  // first page (custom area closed) and progress page
     static constexpr int kLargeHeight = 453;  // custom area open, finish page
@@ -50,8 +53,8 @@ public:
     // Not owned; set by the bridge before it shows the window.
     void setControl(ISetupControl* control) { m_control = control; }
 
-    // The install button (first page), the end of the extraction (progress page) and leaving the
-    // finish page.
+    // The install button (first page) and the end of the extraction (progress page); the finish
+    // page is left through onCloseClicked.
     void onNextClicked();
 
     int currentPage() const { return m_currentPage; }
@@ -81,18 +84,18 @@ private:
     void _updateFreeSpace();
 
     void onWindowEvent(LxRttiObject* target, LxEvent* event);
-    void onSysCommand(LxEvent* event);
+    void onSystemClose();
+    void onSysCommand(unsigned command);
     void onCloseClicked(LxRttiObject* target = nullptr, LxEvent* event = nullptr);
     void onInstallClicked(LxRttiObject* target, LxEvent* event);
     void leaveFinishPage();
-    void creepStep();
     void switchPicture();
     void heightCheck();
     void stopTimers();
     void disableSystemClose();
 
     // The prompts over the window; a question is not asked twice while one shows.
-    void _showPrompt(int type);
+    void _showPrompt(Prompt type);
     void _showExitPrompt(bool ask);
     LxMessageBox* newPrompt();
     static void setPromptText(LxMessageBox* box, const wchar_t* text);
@@ -117,6 +120,7 @@ private:
     LxPushButton* m_customizeButton = nullptr;
     LxGraphicsSimpleTextItem* m_customizeLabel = nullptr;
     LxGraphicsItem* m_customArea = nullptr;
+    bool m_customOpen = false;  // the custom-install toggle opened the custom area
     LxLineEdit* m_pathEdit = nullptr;
     LxPushButton* m_browseButton = nullptr;
     LxGraphicsSimpleTextItem* m_requireLabel = nullptr;
@@ -136,7 +140,7 @@ private:
     LxPushButton* m_finishButton = nullptr;
     LxWeakPtr<LxMessageBox> m_prompt;  // the prompt on show, if any; it deletes itself
 
-    LxTimer m_creepTimer;   // 100 ms: the bar creeps on its own during extraction
+    CreepingProgress m_creep;  // every 100 ms the bar creeps on its own during extraction
     LxTimer m_switchTimer;  // 3000 ms: the next progress picture
     LxTimer m_heightTimer;  // 10 ms: the finish page's height after a restore
     LxVector<LxImage> m_switchPictures;

@@ -447,7 +447,7 @@ void ZorviMainWindow::_setFirstViewVisible(bool visible)
 {
     // The custom area comes back only when the toggle had opened it: in the closed window it would
     // show cut off below the agreement.
-    m_customArea->setVisible(visible && windowRect().height() == kLargeHeight);
+    m_customArea->setVisible(visible && m_customOpen);
     for (LxGraphicsItem* item : {static_cast<LxGraphicsItem*>(m_agreement),
                                  static_cast<LxGraphicsItem*>(m_licenceLink), static_cast<LxGraphicsItem*>(m_customizeLabel),
                                  static_cast<LxGraphicsItem*>(m_customizeButton)})
@@ -477,7 +477,8 @@ void ZorviMainWindow::_hideLicence(LxRttiObject*, LxEvent*)
 
 void ZorviMainWindow::_onCustomizeClicked()
 {
-    if (windowRect().height() == kSmallHeight) {
+    m_customOpen = !m_customOpen;
+    if (m_customOpen) {
         setWindowHeight(kLargeHeight);
         setCustomizeImages(m_customizeButton, true);
         m_customArea->setVisible(true);

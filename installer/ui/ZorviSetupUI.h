@@ -1,11 +1,10 @@
 #pragma once
 // The bridge from the controller to the installer windows: window operations on the main thread,
-// and posting operations that any thread may call. A post to a window that does not exist (yet) is
-// dropped; a heap string that could not be posted is freed. The bridge creates the windows; each
-// deletes itself once closed, and the bridge deletes those still there when it goes.
+// and posting operations that any thread may call. A post to a window that does not exist (yet, or
+// any more) is dropped; a heap string that could not be posted is freed. The bridge owns the
+// windows (ProgramWindow) and deletes them when it goes.
 
-#include <atomic>
-
+#include "ProgramWindow.h"
 #include "SetupInterfaces.h"
 
 class ZorviCheckWindow;
@@ -13,9 +12,10 @@ class ZorviMainWindow;
 
 class ZorviSetupUI final : public ISetupUI {
 public:
-    // The process-wide bridge, created on first use; destroy() deletes it and clears the pointer.
-    static ZorviSetupUI* instance();
-    static void destroy();
+    ZorviSetupUI();
+    ~ZorviSetupUI() override;
+    ZorviSetupUI(const ZorviSetupUI&) = delete;
+    ZorviSetupUI& operator=(const ZorviSetupUI&) = delete;
 
     void showCheckUI() override;
     void showSetupMainUI(const std::wstring& path) override;
@@ -29,21 +29,15 @@ public:
     void onQuitSetup() override;
 
     ISetupControl* control() const { return m_control; }
-    HWND checkWindowHandle() const;
-    HWND mainWindowHandle() const;
+    HWND checkWindowHandle() const { return m_check.handle(); }
+    HWND mainWindowHandle() const { return m_main.handle(); }
 
-    // The windows while they exist (null before and after); UI thread only.
-    ZorviCheckWindow* checkWindow() const;
-    ZorviMainWindow* mainWindow() const;
+    // The windows while they exist (null before); UI thread only.
+    ZorviCheckWindow* checkWindow() const { return m_check.get(); }
+    ZorviMainWindow* mainWindow() const { return m_main.get(); }
 
 private:
-    struct Windows;
-    ZorviSetupUI();
-    ~ZorviSetupUI() override;
-
     ISetupControl* m_control = nullptr;
-    Windows* m_windows;  // weak references to the windows, owned
-    // The native handles, read by the posting operations on any thread.
-    std::atomic<HWND> m_checkHandle{nullptr};
-    std::atomic<HWND> m_mainHandle{nullptr};
+    ProgramWindow<ZorviCheckWindow> m_check;
+    ProgramWindow<ZorviMainWindow> m_main;
 };

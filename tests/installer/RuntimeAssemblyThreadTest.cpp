@@ -11,6 +11,7 @@
 
 #include "AssemblyTestSupport.h"
 #include "InstallAssembly.h"
+#include "NoWindowsUI.h"
 #include "SavedState.h"
 #include "SetupLog.h"
 #include "TestSupport.h"
@@ -75,7 +76,7 @@ TEST(RuntimeAssemblyThread, StartsOnceAfterASuccessfulExtractionInTheWizardOnly)
         ScopedDefaultCache defaultCache(&cache);
         test::ScopedLog log;
         {
-            ZorviSetupControl control;
+            ZorviSetupControl control(test::noWindows());
             if (c.silent) {
                 // A path on a drive that cannot exist: the silent run stops before extracting.
                 control.startSetup(L"ZorviSetup.exe -silence ?:\\Zorvi");
@@ -122,7 +123,7 @@ TEST(RuntimeAssemblyThread, AHangingStepThatHoldsTheLogIsLeftBehindWithinABounde
         ScopedDefaultCache defaultCache(&cache);
         test::ScopedLog log;
 
-        auto control = std::make_unique<ZorviSetupControl>();
+        auto control = std::make_unique<ZorviSetupControl>(test::noWindows());
         control->setSetupPath(installPath);
         control->core().startInstallCrt();
         ASSERT_EQ(WaitForSingleObject(entered.get(), 30000), WAIT_OBJECT_0) << "the thread reached the cache";

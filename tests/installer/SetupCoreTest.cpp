@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "InitialSetupPath.h"
+#include "NoWindowsUI.h"
 #include "TestSupport.h"
 #include "ZorviSetupControl.h"
 #include "ZorviSetupCore.h"
@@ -39,7 +40,7 @@ TEST(SetupCore, InstallPathGetsBackslashAndDefaultFolderBelowDriveRoot)
 
 TEST(SetupCore, SetSetupPathReachesControllerCoreAndExtractionTask)
 {
-    ZorviSetupControl control;
+    ZorviSetupControl control(test::noWindows());
     control.setSetupPath(L"E:");
     EXPECT_EQ(control.setupPath(), L"E:");
     EXPECT_EQ(control.core().installPath(), L"E:\\tenvale\\zorvi\\");
@@ -98,7 +99,7 @@ TEST(SetupCore, RequiredSpaceIsRoundedUpToWholeMegabytes)
 
 TEST(SetupCore, RuntimeAssemblyWaitReturnsWithoutThread)
 {
-    ZorviSetupControl control;
+    ZorviSetupControl control(test::noWindows());
     EXPECT_TRUE(control.core().waitInstallCrt(2000));  // nothing started: returns at once
     control.core().startInstallCrt();
     EXPECT_TRUE(control.core().waitInstallCrt(2000));

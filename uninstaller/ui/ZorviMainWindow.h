@@ -7,12 +7,12 @@
 // button shown; OK, the close button and the system's close command close it. Its size is fixed:
 // a resize by anyone is undone at once. UI thread only.
 
+#include "CreepingProgress.h"
 #include "LxFrameWindow.h"
 
 class LxGraphicsPixmapItem;
 class LxProgressBar;
 class LxPushButton;
-class LxTimer;
 
 class ZorviMainWindow : public LxFrameWindow {
     LX_DECLARE_CLASS(ZorviMainWindow)
@@ -36,13 +36,12 @@ public:
     void showDone();
 
 private:
-    void onCreep();
     void onClose(LxRttiObject*, LxEvent*);
     void onWindowMessage(LxRttiObject*, LxEvent* event);
     void onSystemClose();
 
     bool m_done = false;
-    LxTimer* m_creep = nullptr;  // a child object: deleted with the window
+    CreepingProgress m_creep{kCreepIntervalMs, kCreepStep};
     LxGraphicsPixmapItem* m_status = nullptr;  // items below belong to the item tree
     LxProgressBar* m_bar = nullptr;
     LxPushButton* m_close = nullptr;

@@ -6,20 +6,17 @@
 // Cancel, its close button, Alt+F4 and the system's close command close it without any change.
 // Its size is fixed: a resize by anyone is undone at once. UI thread only.
 
-#include "LxFrameWindow.h"
+#include "PromptWindow.h"
 
 class IUninstallControl;
 class LxGraphicsItem;
 class LxPushButton;
 
-class ZorviPromptWindow : public LxFrameWindow {
+class ZorviPromptWindow : public PromptWindow {
     LX_DECLARE_CLASS(ZorviPromptWindow)
 
 public:
     enum Mode { Confirm = 0, Retry = 1 };
-    static constexpr int kWidth = 356;
-    static constexpr int kHeight = 216;
-
     ZorviPromptWindow();
 
     // Not owned; OK and Retry call its startCheck.

@@ -3,10 +3,9 @@
 // and posting operations that any thread may call. The windows' native handles are taken on the
 // main thread when they are shown, before any task that posts to them starts. A post to a window
 // that does not exist (yet, or any more) is dropped, and a progress number that could not be
-// posted is freed. The bridge owns the windows and deletes them on destruction.
+// posted is freed. The bridge owns the windows (ProgramWindow) and deletes them on destruction.
 
-#include <memory>
-
+#include "ProgramWindow.h"
 #include "UninstallInterfaces.h"
 
 class ZorviMainWindow;
@@ -28,15 +27,13 @@ public:
     void setControl(IUninstallControl* control) override;
 
     IUninstallControl* control() const { return m_control; }
-    HWND promptWindowHandle() const { return m_promptHandle; }
-    HWND mainWindowHandle() const { return m_mainHandle; }
+    HWND promptWindowHandle() const { return m_prompt.handle(); }
+    HWND mainWindowHandle() const { return m_main.handle(); }
     ZorviPromptWindow* promptWindow() const { return m_prompt.get(); }
     ZorviMainWindow* mainWindow() const { return m_main.get(); }
 
 private:
     IUninstallControl* m_control = nullptr;
-    std::unique_ptr<ZorviPromptWindow> m_prompt;
-    std::unique_ptr<ZorviMainWindow> m_main;
-    HWND m_promptHandle = nullptr;
-    HWND m_mainHandle = nullptr;
+    ProgramWindow<ZorviPromptWindow> m_prompt;
+    ProgramWindow<ZorviMainWindow> m_main;
 };

@@ -2,13 +2,15 @@
 
 #include "LxEvent.h"
 #include "LxFont.h"
+#include "LxEventSignalDispatch.h"
 #include "LxGraphicsPixmapItem.h"
 #include "LxGraphicsSimpleTextItem.h"
 #include "LxPushButton.h"
 #include "UninstallInterfaces.h"
+#include "SystemClose.h"
 #include "ZorviUninstallSkin.h"
 
-LX_DEFINE_CLASS(ZorviPromptWindow, lxTypeTag("ZCWW"), LxFrameWindow)
+LX_DEFINE_CLASS(ZorviPromptWindow, lxTypeTag("ZCWW"), PromptWindow)
 
 namespace {
 
@@ -34,28 +36,11 @@ LxGraphicsItem* messageLayer(LxGraphicsItem* body, const wchar_t* name, const wc
 }  // namespace
 
 ZorviPromptWindow::ZorviPromptWindow()
+    : PromptWindow(uninstallSkin(), kUninstallWindowIcon, L"Zorvi8 \x5378\x8f7d",  // uninstall
+                   L"UninstPromptWindow")
 {
-    LxFont::setDefaultFontSize(12);
-    registerUninstallSkin();
-
-    setWindowIcon(101);
-    setWindowTitle(L"Zorvi8 \x5378\x8f7d");  // uninstall
-    setObjectName(L"UninstPromptWindow");
-    setWindowGeometry(0, 0, kWidth, kHeight);
-    setHitTestMode(1);
-    setAttribute(Resizable, false);
-
-    auto* background = uninstallPicture(this, L"uninstall:prompt_bk.png");
-    background->setObjectName(L"background");
-    lxAnchors(background)->setFill(this);
-
-    auto* title = uninstallPicture(this, L"uninstall:title.png");
-    lxAnchors(title)->setLeft(lineOf(this, LxAnchorLine::Left));
-    lxAnchors(title)->setLeftMargin(10);
-    lxAnchors(title)->setTop(lineOf(this, LxAnchorLine::Top));
-    lxAnchors(title)->setTopMargin(10);
-
-    LxPushButton* close = uninstallCloseButton(this);
+    background()->setObjectName(L"background");
+    LxPushButton* close = closeButton();
     close->eventSignalDispatch()->connect(LxMouseClickedEvent::staticClassInfo(), this, &ZorviPromptWindow::onCancel);
 
     auto* minimise = new LxPushButton(this);

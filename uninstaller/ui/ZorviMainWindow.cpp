@@ -9,9 +9,9 @@
 #include "LxProgressBar.h"
 #include "LxPushButton.h"
 #include "LxResourceLib.h"
-#include "LxTimer.h"
 #include "SetupLog.h"
 #include "UninstallInterfaces.h"
+#include "SystemClose.h"
 #include "ZorviUninstallSkin.h"
 
 LX_DEFINE_CLASS(ZorviMainWindow, lxTypeTag("ZCWW"), LxFrameWindow)
@@ -19,7 +19,8 @@ LX_DEFINE_CLASS(ZorviMainWindow, lxTypeTag("ZCWW"), LxFrameWindow)
 ZorviMainWindow::ZorviMainWindow()
 {
     LxFont::setDefaultFontSize(12);
-    registerUninstallSkin();
+    const ProgramSkin& skin = uninstallSkin();
+    skin.install();
 
     setWindowTitle(L"Zorvi8 \x5378\x8f7d");  // uninstall
     setObjectName(L"UninstMainWindow");
@@ -27,25 +28,20 @@ ZorviMainWindow::ZorviMainWindow()
     setHitTestMode(1);
     setAttribute(Resizable, false);
 
-    auto* background = uninstallPicture(this, L"uninstall:background.png");
+    auto* background = skin.picture(this, L"background.png");
     lxAnchors(background)->setFill(this);
+    skin.addTitleMark(this);
 
-    auto* title = uninstallPicture(this, L"uninstall:title.png");
-    lxAnchors(title)->setLeft(lineOf(this, LxAnchorLine::Left));
-    lxAnchors(title)->setLeftMargin(10);
-    lxAnchors(title)->setTop(lineOf(this, LxAnchorLine::Top));
-    lxAnchors(title)->setTopMargin(10);
-
-    auto* decoration = uninstallPicture(background, L"uninstall:recycle.png");
+    auto* decoration = skin.picture(background, L"recycle.png");
     lxAnchors(decoration)->setRight(lineOf(background, LxAnchorLine::Right));
     lxAnchors(decoration)->setBottom(lineOf(background, LxAnchorLine::Bottom));
     lxAnchors(decoration)->setBottomMargin(60);
 
-    m_close = uninstallCloseButton(background);
-    setUninstallButtonEnabled(m_close, false);
+    m_close = skin.addCloseButton(background);
+    setSkinButtonEnabled(m_close, false);
     m_close->eventSignalDispatch()->connect(LxMouseClickedEvent::staticClassInfo(), this, &ZorviMainWindow::onClose);
 
-    m_status = uninstallPicture(background, L"uninstall:uninstalling.png");
+    m_status = skin.picture(background, L"uninstalling.png");
     lxAnchors(m_status)->setLeft(lineOf(background, LxAnchorLine::Left));
     lxAnchors(m_status)->setLeftMargin(185);
     lxAnchors(m_status)->setTop(lineOf(background, LxAnchorLine::Top));
@@ -77,7 +73,7 @@ ZorviMainWindow::ZorviMainWindow()
     lxAnchors(m_ok)->setLeftMargin(210);
     lxAnchors(m_ok)->setBottom(lineOf(background, LxAnchorLine::Bottom));
     lxAnchors(m_ok)->setBottomMargin(44);
-    setUninstallButtonEnabled(m_ok, false);
+    setSkinButtonEnabled(m_ok, false);
     m_ok->eventSignalDispatch()->connect(LxMouseClickedEvent::staticClassInfo(), this, &ZorviMainWindow::onClose);
     m_ok->setObjectName(L"sureButton");
     m_ok->setVisible(false);
@@ -85,33 +81,26 @@ ZorviMainWindow::ZorviMainWindow()
     eventSignalDispatch()->connect(LxWindowEvent::staticClassInfo(), this, &ZorviMainWindow::onWindowMessage);
     keepWindowSize(this, kWidth, kHeight);
     routeSystemClose(this, [this] { onSystemClose(); });
-    m_creep = new LxTimer(this);
-    m_creep->timeout.connect(this, &ZorviMainWindow::onCreep);
-    m_creep->start(kCreepIntervalMs);
+    m_creep.setBar(m_bar);
+    m_creep.start();
 }
 
 void ZorviMainWindow::advanceTo(double value)
 {
-    if (value > m_bar->value())
-        m_bar->setValue(value);
+    m_creep.advanceTo(value);
 }
 
 void ZorviMainWindow::showDone()
 {
     logPrint(L"Clean finish, stop timer.");
     m_done = true;
-    m_creep->stop();
-    m_bar->setValue(m_bar->maximum());
-    setUninstallButtonEnabled(m_close, true);
+    m_creep.stop();
+    m_creep.fill();
+    setSkinButtonEnabled(m_close, true);
     m_bar->setVisible(false);
-    setUninstallButtonEnabled(m_ok, true);
+    setSkinButtonEnabled(m_ok, true);
     m_ok->setVisible(true);
     m_status->setPixmap(imageFromUrl(LxUrl(L"uninstall:uninstall_done.png")));
-}
-
-void ZorviMainWindow::onCreep()
-{
-    advanceTo(m_bar->value() + kCreepStep);
 }
 
 void ZorviMainWindow::onClose(LxRttiObject*, LxEvent*)
