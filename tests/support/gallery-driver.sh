@@ -1,11 +1,14 @@
 # Sourced by the scripts that drive `lxgallery.exe --show` from outside with xdotool, under the
-# Wine prefix and display of scripts/test.
+# Wine prefix and display of scripts/test (the test's lane).
 # gallery_start EXE: starts the gallery in the background (pid, out: its output file).
 # fail MESSAGE: prints the message and the gallery's output, exits 1.
 # gallery_close_with_escape [WINDOW]: presses Escape (on WINDOW when given) and expects exit code 0.
 # gallery_drag X Y DX DY: presses the left button at (X, Y), moves by (DX, DY) in two steps and
 #   releases, pausing between the steps so that the program sees each.
 gallery_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+# The lane's display and prefix; nothing runs on a display the scripts did not start.
+source "$gallery_root/scripts/test-env"
+zorvi_enter_test_env || exit 1
 out=$(mktemp)
 pid=
 trap 'rm -f "$out"; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null' EXIT
