@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "UniqueResource.h"
 #include "WorkerThread.h"
 
 namespace {
@@ -72,11 +73,41 @@ TEST(WorkerThread, SuspendedThreadRunsOnlyWhenWaitedFor)
     task.wait();  // no thread: returns at once
 }
 
+// A task that leaves stopping to the base class's destructor: its loop touches only the base's
+// stop flag and a counter outside the object.
+std::atomic<int> g_bareRounds{0};
+class BareLoopTask final : public CWorkerThread {
+protected:
+    void run() override
+    {
+        while (!stopRequested()) {
+            ++g_bareRounds;
+            Sleep(1);
+        }
+    }
+};
+
+DWORD WINAPI deleteTask(void* task)
+{
+    delete static_cast<CWorkerThread*>(task);
+    return 0;
+}
+
 TEST(WorkerThread, DestructorStopsRunningThread)
 {
-    auto* task = new LoopTask;
+    auto* task = new BareLoopTask;
     ASSERT_TRUE(task->start(0, false));
-    delete task;  // must return: the loop sees the stop flag
+    UniqueHandle worker(OpenThread(SYNCHRONIZE, FALSE, task->threadId()));
+    ASSERT_TRUE(worker.valid());
+    while (g_bareRounds.load() == 0)
+        Sleep(1);
+
+    // The destruction runs on a thread of its own, so that a destructor that does not stop the
+    // loop fails here within the deadline instead of hanging the test.
+    UniqueHandle deleter(CreateThread(nullptr, 0, deleteTask, task, 0, nullptr));
+    ASSERT_TRUE(deleter.valid());
+    ASSERT_EQ(WaitForSingleObject(deleter.get(), 10000), WAIT_OBJECT_0) << "the destructor returns";
+    EXPECT_EQ(WaitForSingleObject(worker.get(), 0), WAIT_OBJECT_0) << "the worker thread has ended with it";
 }
 
 } // namespace

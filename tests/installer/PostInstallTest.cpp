@@ -464,8 +464,10 @@ TEST_F(PostInstall, NothingHappensWithoutAnAbsoluteInstallPath)
         EXPECT_EQ(after.present, before.present);
         EXPECT_EQ(after.text, before.text);
     }
-    Sleep(500);
     SetCurrentDirectoryW(saved.c_str());
+    // A program is started within the call that starts it: one started from the current folder
+    // would run now, or have recorded its start before it ended.
+    EXPECT_FALSE(test::anyProcessBelow(cwd.path())) << "a program of the current folder runs";
     EXPECT_TRUE(m_record.lines().empty());
     EXPECT_TRUE(contains(newLog(), L"] ZorviSetupCore::doAfterDecompress, no absolute install path, nothing done.\r\n"));
 }

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -105,11 +106,28 @@ TEST_F(RunningClient, VersionFolderProgramsEndBeforeExtractionSubfoldersStay)
 class RecordingSink final : public ISetupControlSink {
 public:
     std::atomic<int> running{0}, begun{0}, finished{0};
+    // Set by the test when it answers the prompt; reports that come before it are counted.
+    std::atomic<bool> answered{false};
+    std::atomic<int> reportsBeforeAnswer{0};
+    // Programs that must have ended before the task reports its end; those still running then.
+    std::vector<const RunningProgram*> endBeforeFinish;
+    std::atomic<int> runningAtFinish{0};
+
     void onCheckResult(int) override {}
     void onZorviRunning() override { ++running; }
-    void onDecompressBegin() override { ++begun; }
+    void onDecompressBegin() override
+    {
+        reportsBeforeAnswer += !answered.load();
+        ++begun;
+    }
     void onDecompressProgress(int, int) override {}
-    void onDecompressFinish(bool) override { ++finished; }
+    void onDecompressFinish(bool) override
+    {
+        reportsBeforeAnswer += !answered.load();
+        for (const RunningProgram* program : endBeforeFinish)
+            runningAtFinish += program->running();
+        ++finished;
+    }
 };
 
 bool waitUntil(const std::atomic<int>& counter, DWORD timeoutMs)
@@ -136,13 +154,17 @@ TEST_F(RunningClient, ForceQuitClosesEveryClientThenTheTaskGoesOn)
     ASSERT_TRUE(waitForClientWindow(stubborn));
 
     RecordingSink sink;
+    sink.endBeforeFinish = {&polite, &stubborn};
     ZorviSetupDecompressor task;
     ASSERT_TRUE(startAndWaitForPrompt(task, sink, m_install));
-    Sleep(100);
-    EXPECT_EQ(sink.begun.load(), 0) << "the task waits for the user's answer";
+    sink.answered = true;
     task.forceQuit();
+    // The task's end report is the event that shows whether it went on before the answer or
+    // before the clients were closed.
     ASSERT_TRUE(waitUntil(sink.finished, 30000));
     task.stop();
+    EXPECT_EQ(sink.reportsBeforeAnswer.load(), 0) << "the task waits for the user's answer";
+    EXPECT_EQ(sink.runningAtFinish.load(), 0) << "every client is closed before the task goes on";
     // This test program carries no payload: after closing the clients the task ends at its payload
     // check, before extraction begins.
     EXPECT_EQ(sink.begun.load(), 0);

@@ -99,10 +99,18 @@ TEST(SetupCore, RequiredSpaceIsRoundedUpToWholeMegabytes)
 
 TEST(SetupCore, RuntimeAssemblyWaitReturnsWithoutThread)
 {
+    // Returns at once: far sooner than the 20 s it may wait for a thread.
+    const auto waitTakesMs = [](ZorviSetupCore& core) {
+        const ULONGLONG before = GetTickCount64();
+        EXPECT_TRUE(core.waitInstallCrt(20000));
+        return GetTickCount64() - before;
+    };
     ZorviSetupControl control(test::noWindows());
-    EXPECT_TRUE(control.core().waitInstallCrt(2000));  // nothing started: returns at once
+    EXPECT_LT(waitTakesMs(control.core()), 5000u) << "nothing started";
+    // Started and waited for: the thread is let go, so the next wait finds none.
     control.core().startInstallCrt();
     EXPECT_TRUE(control.core().waitInstallCrt(2000));
+    EXPECT_LT(waitTakesMs(control.core()), 5000u) << "after the thread was waited for";
 }
 
 } // namespace

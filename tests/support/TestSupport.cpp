@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "Paths.h"
+#include "ProcessList.h"
 
 namespace test {
 
@@ -277,6 +278,19 @@ std::vector<std::wstring> folderFingerprint(const std::wstring& folder)
                         std::to_wstring(std::hash<std::string>{}(bytes)));
     }
     return lines;
+}
+
+bool anyProcessBelow(const std::wstring& folder)
+{
+    bool found = false;
+    forEachProcess([&](const PROCESSENTRY32W& process) {
+        const std::wstring program = processImagePath(process.th32ProcessID);
+        found = program.size() > folder.size() &&
+                CompareStringOrdinal(program.c_str(), static_cast<int>(folder.size()), folder.c_str(),
+                                     static_cast<int>(folder.size()), TRUE) == CSTR_EQUAL;
+        return !found;
+    });
+    return found;
 }
 
 } // namespace test

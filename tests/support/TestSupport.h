@@ -111,4 +111,8 @@ struct ProcessResult {
 // Runs program with the command line "\"program\" arguments" and waits at most timeoutMs.
 ProcessResult runProgram(const std::wstring& program, const std::wstring& arguments, DWORD timeoutMs = 60000);
 
+// True while a process runs whose program lies below folder (a path ending in a backslash; any
+// letter case).
+bool anyProcessBelow(const std::wstring& folder);
+
 } // namespace test

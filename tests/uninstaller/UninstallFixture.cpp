@@ -8,7 +8,6 @@
 #include "ClientVersion.h"
 #include "InstallRecord.h"
 #include "Paths.h"
-#include "ProcessList.h"
 #include "Text.h"
 
 namespace uninstall_test {
@@ -259,20 +258,6 @@ void FixtureInstallation::registerWith(const UserStateGuard& user)
         CoUninitialize();
 }
 
-namespace {
-bool anyProcessBelow(const std::wstring& folder)
-{
-    bool found = false;
-    forEachProcess([&](const PROCESSENTRY32W& process) {
-        const std::wstring program = processImagePath(process.th32ProcessID);
-        found = program.size() > folder.size() &&
-                CompareStringOrdinal(program.c_str(), static_cast<int>(folder.size()), folder.c_str(),
-                                     static_cast<int>(folder.size()), TRUE) == CSTR_EQUAL;
-        return !found;
-    });
-    return found;
-}
-} // namespace
 
 int installWithTheInstaller(const std::wstring& folder)
 {
@@ -292,11 +277,11 @@ std::vector<std::wstring> existingShortcuts(const UserStateGuard& user)
 bool waitForProcessesBelow(const std::wstring& folder, DWORD timeoutMs)
 {
     for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
-        if (!anyProcessBelow(folder))
+        if (!test::anyProcessBelow(folder))
             return true;
         Sleep(50);
     }
-    return !anyProcessBelow(folder);
+    return !test::anyProcessBelow(folder);
 }
 
 bool waitUntilGone(const std::wstring& path, DWORD timeoutMs)

@@ -1,6 +1,11 @@
 #include "UninstallWindowDriver.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
 
 #include "LxGdiplus.h"
 #include "TestSupport.h"
@@ -63,9 +68,26 @@ HWND waitForWindow(int width, int height, DWORD timeoutMs)
 {
     HWND found = nullptr;
     poll([&] { return (found = findWindow(width, height)) != nullptr; }, timeoutMs);
-    if (found)
-        Sleep(500);  // its first frames are drawn
     return found;
+}
+
+bool painted(HWND window)
+{
+    // The sky-blue band of both windows' backgrounds starts at the content's top edge.
+    const WindowShot shot(window);
+    const LxColor c = shot.pixel(kShadow + 8, kShadow);
+    return std::abs(c.r - 66) + std::abs(c.g - 147) + std::abs(c.b - 210) < 30;
+}
+
+std::unique_ptr<WindowShot> shotWhen(HWND window, const std::function<bool(const WindowShot&)>& state,
+                                     DWORD timeoutMs)
+{
+    std::unique_ptr<WindowShot> shot;
+    poll([&] {
+        shot = std::make_unique<WindowShot>(window);
+        return state(*shot);
+    }, timeoutMs);
+    return shot;
 }
 
 bool progressDone(HWND window)
@@ -81,6 +103,7 @@ test::ProcessResult runAnswering(const std::wstring& program, const std::wstring
     test::RunningProgram running(program, arguments);
     result.started = running.started();
     const ULONGLONG end = GetTickCount64() + timeoutMs;
+    const auto left = [end] { return static_cast<DWORD>(std::max<LONGLONG>(0, end - GetTickCount64())); };
     while (result.started && GetTickCount64() < end) {
         const int code = running.waitExit(200);
         if (code != test::RunningProgram::kStillRunning) {
@@ -88,12 +111,13 @@ test::ProcessResult runAnswering(const std::wstring& program, const std::wstring
             result.exitCode = code;
             break;
         }
+        // Each answer is given once the window is painted, and followed until the window goes.
         if (HWND prompt = findWindow(kPromptWidth, kPromptHeight)) {
-            Sleep(300);
-            clickAt(prompt, kPromptCancel);
+            if (poll([prompt] { return painted(prompt); }, left()) && clickAt(prompt, kPromptCancel))
+                waitUntilHidden(prompt, left());
         } else if (HWND progress = findWindow(kProgressWidth, kProgressHeight)) {
-            if (progressDone(progress))
-                clickAt(progress, kProgressOk);
+            if (progressDone(progress) && clickAt(progress, kProgressOk))
+                waitUntilHidden(progress, left());
         }
     }
     return result;
@@ -111,18 +135,42 @@ bool waitUntilDestroyed(HWND window, DWORD timeoutMs)
 
 bool xdotool(const std::wstring& arguments)
 {
-    std::wstring commandLine = L"xdotool " + arguments;
+    // A program of the X display, which Wine starts but cannot wait for: a shell runs it and then
+    // writes its exit code to a file below build/ (reached through Wine's Z: drive), which is
+    // awaited here.
+    static LONG calls = 0;
+    const std::wstring folder = test::binFolder();
+    if (folder.compare(0, 3, L"Z:\\") != 0) {
+        ADD_FAILURE() << "the test program does not run from Wine's Z: drive: " << testing::PrintToString(folder);
+        return false;
+    }
+    const std::wstring done = folder + L"xdotool-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(InterlockedIncrement(&calls)) + L".done";
+    std::wstring unixDone = done.substr(2);
+    std::replace(unixDone.begin(), unixDone.end(), L'\\', L'/');
+    DeleteFileW(done.c_str());
+    std::wstring commandLine = L"sh -c \"xdotool " + arguments + L"; echo $? >'" + unixDone + L"'\"";
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info = {};
-    if (!CreateProcessW(L"Z:\\usr\\bin\\xdotool", commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &info))
+    if (!CreateProcessW(L"Z:\\bin\\sh", commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &info)) {
+        ADD_FAILURE() << "xdotool could not be started: error " << GetLastError();
         return false;
-    // A program of the X display: Wine cannot wait for it. Its short commands are done well
-    // within this time, and every caller polls for the effect anyway.
+    }
     CloseHandle(info.hThread);
     CloseHandle(info.hProcess);
-    Sleep(400);
+    std::string code;
+    const bool finished = poll([&] {
+        code = test::readFile(done);
+        return !code.empty() && code.back() == '\n';
+    }, 10000);
+    DeleteFileW(done.c_str());
+    if (!finished || code != "0\n") {
+        ADD_FAILURE() << "xdotool " << testing::PrintToString(arguments)
+                      << (finished ? " failed with exit code " + code : std::string(" did not finish within 10 s"));
+        return false;
+    }
     return true;
 }
 
@@ -135,10 +183,14 @@ bool clickAt(HWND window, POINT point)
 
 bool pressKeys(HWND window, const wchar_t* keys)
 {
-    const RECT r = windowRect(window);
     // The title mark's row left of the buttons: empty skin, which drags (so activates) the window.
-    return xdotool(L"mousemove " + std::to_wstring(r.left + 100) + L" " + std::to_wstring(r.top + 14) +
-                   L" click 1 sleep 0.3 key " + keys);
+    if (!clickAt(window, {100, 14}))
+        return false;
+    if (!poll([window] { return GetForegroundWindow() == window; }, 10000)) {
+        ADD_FAILURE() << "a click on its title band did not activate the window";
+        return false;
+    }
+    return xdotool(std::wstring(L"key ") + keys);
 }
 
 // --- white backdrop

@@ -1,11 +1,13 @@
 #pragma once
 // Drives the real uninstaller windows from the test process as a user would: finds them on the
-// virtual display, clicks and types with xdotool (a program of the X display, which Wine starts
-// like any other; it is not waited for, so every action is followed by polling for its effect),
-// and reads their pixels back from the screen.
+// virtual display, clicks and types with xdotool (a program of the X display, run through a shell
+// that reports its exit code; the window handles the input later, so every action is followed by
+// polling for its effect), and reads their pixels back from the screen.
 
 #include <windows.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "LxGeometry.h"
@@ -37,17 +39,25 @@ HWND findWindow(int width, int height);
 HWND waitForWindow(int width, int height, DWORD timeoutMs);
 // The progress window shows its done state (its OK button).
 bool progressDone(HWND window);
+// The window shows its skin (the sky-blue band at the content's top edge).
+bool painted(HWND window);
+class WindowShot;
+// Shots of the window until one shows the state, at most timeoutMs: that shot, or the last one
+// taken (for the test to report what it saw).
+std::unique_ptr<WindowShot> shotWhen(HWND window, const std::function<bool(const WindowShot&)>& state,
+                                     DWORD timeoutMs);
 // Waits at most timeoutMs until the window is hidden or gone.
 bool waitUntilHidden(HWND window, DWORD timeoutMs);
 bool waitUntilDestroyed(HWND window, DWORD timeoutMs);
 RECT windowRect(HWND window);
 
-// Runs xdotool with the arguments on this display; false when it cannot be started.
+// Runs xdotool with the arguments on this display and waits (at most 10 s) for it to end; true
+// only when it ended with exit code 0 (a failure is also reported to the test).
 bool xdotool(const std::wstring& arguments);
-// Moves the pointer to (x, y) of the window and clicks the left button.
+// Moves the pointer to (x, y) of the window and clicks the left button; true when xdotool did.
 bool clickAt(HWND window, POINT point);
-// Makes the window the active one (a click on its empty top band), then presses the keys
-// (xdotool names, such as "alt+F4").
+// Makes the window the active one (a click on its empty top band, then awaited), then presses the
+// keys (xdotool names, such as "alt+F4"); false when a step failed.
 bool pressKeys(HWND window, const wchar_t* keys);
 
 // Runs the program as runProgram does, answering its windows meanwhile as a user who lets it go

@@ -63,12 +63,41 @@ void expectFrame(const WindowShot& shot)
 
 // Text drawn as glyphs: each 14-pixel cell of a line of Chinese characters starting at (x, y) has
 // message-blue ink inside it, away from its borders, where an empty box glyph has none.
+int glyphInk(const WindowShot& shot, int x, int y, int character)
+{
+    const RECT inside = {x + 14 * character + 4, y + 6, x + 14 * character + 10, y + 14};
+    return shot.count(inside, kMessageBlue, 90);
+}
+
+bool hasGlyphs(const WindowShot& shot, int x, int y, int characters)
+{
+    for (int i = 0; i < characters; ++i)
+        if (glyphInk(shot, x, y, i) <= 2)
+            return false;
+    return true;
+}
+
 void expectGlyphs(const WindowShot& shot, int x, int y, int characters)
 {
-    for (int i = 0; i < characters; ++i) {
-        const RECT inside = {x + 14 * i + 4, y + 6, x + 14 * i + 10, y + 14};
-        EXPECT_GT(shot.count(inside, kMessageBlue, 90), 2) << "character " << i << " of the line at " << x << ", " << y;
-    }
+    for (int i = 0; i < characters; ++i)
+        EXPECT_GT(glyphInk(shot, x, y, i), 2) << "character " << i << " of the line at " << x << ", " << y;
+}
+
+// The prompt's faces: white text on the blue OK face (90 x 30).
+int okText(const WindowShot& shot)
+{
+    return shot.count({kPromptOk.x - 14, kPromptOk.y - 8, kPromptOk.x + 14, kPromptOk.y + 8}, {255, 255, 255, 255}, 60);
+}
+
+int okFace(const WindowShot& shot)
+{
+    return shot.count({kPromptOk.x - 44, kPromptOk.y - 14, kPromptOk.x + 44, kPromptOk.y + 14}, kMessageBlue, 10);
+}
+
+int doneButton(const WindowShot& shot)
+{
+    return shot.count({kProgressOk.x - 40, kProgressOk.y - 12, kProgressOk.x + 10, kProgressOk.y + 12}, kMessageBlue,
+                      30);
 }
 
 bool waitForProgressDone(HWND window, DWORD timeoutMs)
@@ -115,22 +144,19 @@ void expectInstalled(const FixtureInstallation& install, const UserStateGuard& u
 void finishThroughProgressWindow(HWND progress, const char* shotPrefix)
 {
     // The bar starts empty; the first creep step or report shows it.
-    for (int i = 0; i < 30 && filledBarLength(WindowShot(progress)) == 0; ++i)
-        Sleep(100);
     {
-        const WindowShot shot(progress);
+        const auto working = shotWhen(progress, [](const WindowShot& shot) { return filledBarLength(shot) > 0; }, 10000);
+        const WindowShot& shot = *working;
         shot.save((std::wstring(L"uninstall-progress-working") + (shotPrefix ? L"-retry" : L"") + L".png").c_str());
         expectFrame(shot);
-        EXPECT_EQ(shot.count({kProgressOk.x - 40, kProgressOk.y - 12, kProgressOk.x + 10, kProgressOk.y + 12},
-                             kMessageBlue, 30),
-                  0)
-            << "no OK button while working";
+        EXPECT_EQ(doneButton(shot), 0) << "no OK button while working";
         EXPECT_GT(filledBarLength(shot), 0) << "the bar shows";
     }
     ASSERT_TRUE(waitForProgressDone(progress, 60000));
-    Sleep(300);
     {
-        const WindowShot shot(progress);
+        // The OK button shows first; the bar is hidden with it.
+        const auto done = shotWhen(progress, [](const WindowShot& shot) { return filledBarLength(shot) == 0; }, 10000);
+        const WindowShot& shot = *done;
         shot.save((std::wstring(L"uninstall-progress-done") + (shotPrefix ? L"-retry" : L"") + L".png").c_str());
         expectFrame(shot);
         EXPECT_EQ(filledBarLength(shot), 0) << "the bar is hidden when done";
@@ -154,17 +180,18 @@ TEST(UninstallWindows, ConfirmRunsOneSelfCopyWhoseProgressWindowEndsWithOk)
     const HWND prompt = waitForWindow(kPromptWidth, kPromptHeight, 30000);
     ASSERT_NE(prompt, nullptr) << "the prompt shows";
     {
-        const WindowShot shot(prompt);
+        // "确定卸载" of the confirm text at (116, 60) of the body, 24 below the content's top.
+        const int textX = kShadow + 116, textY = kShadow + 24 + 60;
+        const auto confirm = shotWhen(prompt, [&](const WindowShot& shot) {
+            return hasGlyphs(shot, textX, textY, 4) && okText(shot) > 15 && okFace(shot) > 1500;
+        }, 10000);
+        const WindowShot& shot = *confirm;
         shot.save(L"uninstall-prompt-confirm.png");
         expectFrame(shot);
-        // "确定卸载" of the confirm text at (116, 60) of the body, 24 below the content's top.
-        expectGlyphs(shot, kShadow + 116, kShadow + 24 + 60, 4);
+        expectGlyphs(shot, textX, textY, 4);
         // White button texts on the blue OK and grey Cancel faces.
-        EXPECT_GT(shot.count({kPromptOk.x - 14, kPromptOk.y - 8, kPromptOk.x + 14, kPromptOk.y + 8},
-                             {255, 255, 255, 255}, 60), 15);
-        EXPECT_GT(shot.count({kPromptOk.x - 44, kPromptOk.y - 14, kPromptOk.x + 44, kPromptOk.y + 14},
-                             kMessageBlue, 10), 1500)
-            << "the OK face, 90 x 30";
+        EXPECT_GT(okText(shot), 15);
+        EXPECT_GT(okFace(shot), 1500) << "the OK face, 90 x 30";
     }
     ASSERT_TRUE(clickAt(prompt, kPromptOk));
     EXPECT_TRUE(waitUntilHidden(prompt, 10000)) << "OK hides the prompt";
@@ -189,7 +216,8 @@ TEST(UninstallWindows, ConfirmRunsOneSelfCopyWhoseProgressWindowEndsWithOk)
 HWND retryPrompt()
 {
     const HWND prompt = waitForWindow(kPromptWidth, kPromptHeight, 30000);
-    if (!prompt || !clickAt(prompt, kPromptOk) || !waitUntilHidden(prompt, 10000))
+    if (!prompt || !shotWhen(prompt, [](const WindowShot& shot) { return okFace(shot) > 1500; }, 10000) ||
+        !clickAt(prompt, kPromptOk) || !waitUntilHidden(prompt, 10000))
         return nullptr;
     return waitForWindow(kPromptWidth, kPromptHeight, 10000);
 }
@@ -211,17 +239,21 @@ TEST(UninstallWindows, RunningClientGetsTheRetryFormCancelLeavesEverythingRetryC
         const HWND prompt = retryPrompt();
         ASSERT_NE(prompt, nullptr) << "the prompt comes back while the client runs";
         {
-            const WindowShot shot(prompt);
+            // "检测到" of the retry text's first line at (53, 30) of the body.
+            const int textX = kShadow + 53, textY = kShadow + 24 + 30;
+            const auto retry = shotWhen(prompt, [&](const WindowShot& shot) {
+                return hasGlyphs(shot, textX, textY, 3) && okFace(shot) > 1500;
+            }, 10000);
+            const WindowShot& shot = *retry;
             shot.save(L"uninstall-prompt-retry.png");
             expectFrame(shot);
-            // "检测到" of the retry text's first line at (53, 30) of the body.
-            expectGlyphs(shot, kShadow + 53, kShadow + 24 + 30, 3);
+            expectGlyphs(shot, textX, textY, 3);
         }
         EXPECT_EQ(log.text().find(L"] para is "), std::wstring::npos);
         ASSERT_TRUE(clickAt(prompt, kPromptCancel));
         EXPECT_EQ(first.waitExit(10000), 0) << "Cancel ends the uninstaller";
     }
-    Sleep(500);
+    // A copy is made and started before the uninstaller ends: it would show by now.
     expectInstalled(install, user);
     EXPECT_TRUE(client->running());
     EXPECT_EQ(log.text().find(L"] para is "), std::wstring::npos) << "no copy was started";
@@ -233,6 +265,7 @@ TEST(UninstallWindows, RunningClientGetsTheRetryFormCancelLeavesEverythingRetryC
     test::RunningProgram second(install / L"Uninstall.exe");
     const HWND prompt = retryPrompt();
     ASSERT_NE(prompt, nullptr);
+    ASSERT_TRUE(shotWhen(prompt, [](const WindowShot& shot) { return okFace(shot) > 1500; }, 10000));
     client.reset();  // the user closes Zorvi
     DeleteFileW((install / L"Zorvi.exe.lock").c_str());  // the client's own file, which its end leaves
     ASSERT_TRUE(clickAt(prompt, kPromptOk));  // Retry
@@ -260,10 +293,13 @@ TEST(UninstallWindows, ProgressWindowHoldsItsSizeRefusesToCloseMidwayAndItsBarNe
     const HWND progress = waitForWindow(kProgressWidth, kProgressHeight, 30000);
     ASSERT_NE(progress, nullptr);
 
+    // Every shot while working adds a bar length; the window must stay through all of them.
     std::vector<int> lengths;
+    bool hidden = false;
     const auto sample = [&] {
         const WindowShot shot(progress);
-        if (!progressDone(progress))
+        hidden = hidden || !IsWindowVisible(progress);
+        if (doneButton(shot) == 0)
             lengths.push_back(filledBarLength(shot));
     };
     sample();
@@ -272,26 +308,33 @@ TEST(UninstallWindows, ProgressWindowHoldsItsSizeRefusesToCloseMidwayAndItsBarNe
     sample();
     ASSERT_TRUE(pressKeys(progress, L"alt+F4"));
     sample();
-    PostMessageW(progress, WM_SYSCOMMAND, SC_CLOSE, 0);
-    Sleep(300);
+    // Sent rather than posted: handled when the call returns.
+    DWORD_PTR answer = 0;
+    ASSERT_NE(SendMessageTimeoutW(progress, WM_SYSCOMMAND, SC_CLOSE, 0, SMTO_ABORTIFHUNG, 10000, &answer), 0);
     sample();
-    EXPECT_TRUE(IsWindowVisible(progress)) << "nothing closes it midway";
+    EXPECT_TRUE(IsWindowVisible(progress)) << "the system's close command closed it midway";
     EXPECT_TRUE(copy.running());
     // A resize by the system is undone at once. (A resize of the X window from outside, with
     // xdotool, reaches Wine's window but Wine does not carry the size put back to the X window:
     // not tried here.)
     const RECT before = windowRect(progress);
     SetWindowPos(progress, nullptr, 0, 0, 700, 500, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    Sleep(300);
     RECT after = windowRect(progress);
+    for (const ULONGLONG end = GetTickCount64() + 10000;
+         (after.right - after.left != kProgressWidth || after.bottom - after.top != kProgressHeight) &&
+         GetTickCount64() < end;
+         after = windowRect(progress))
+        Sleep(20);
     EXPECT_EQ(after.right - after.left, kProgressWidth);
     EXPECT_EQ(after.bottom - after.top, kProgressHeight);
     EXPECT_EQ(after.left, before.left);
-    sample();
-    for (int i = 0; i < 6; ++i) {
-        Sleep(300);
+    // The bar creeps: shots until it has grown well past its first length, the click and the keys
+    // (handled long before that) having closed nothing meanwhile.
+    for (const ULONGLONG end = GetTickCount64() + 30000;
+         (lengths.size() < 8 || lengths.back() <= lengths.front() + 10) && GetTickCount64() < end && IsWindow(progress);
+         Sleep(20))
         sample();
-    }
+    EXPECT_FALSE(hidden) << "nothing closes it midway";
     ASSERT_TRUE(IsWindowVisible(progress));
     ASSERT_GE(lengths.size(), 8u);
     for (size_t i = 1; i < lengths.size(); ++i)
@@ -300,7 +343,6 @@ TEST(UninstallWindows, ProgressWindowHoldsItsSizeRefusesToCloseMidwayAndItsBarNe
 
     ASSERT_TRUE(waitForProgressDone(progress, 60000));
     // Done: the close button works again.
-    Sleep(300);
     ASSERT_TRUE(clickAt(progress, kProgressClose));
     EXPECT_TRUE(waitUntilDestroyed(progress, 10000));
     EXPECT_EQ(copy.waitExit(10000), 0);

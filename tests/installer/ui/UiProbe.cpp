@@ -8,6 +8,9 @@
 //       (WM_SYSCOMMAND with SC_RESTORE)
 //   placement
 //       prints "iconic <0 or 1> height <restored window height>"
+//   sync
+//       sends the installer's window a message that does nothing and returns once its thread has
+//       handled it (so has finished what it was doing); exit code 1 when it does not within 10 s
 //   clipboard <hex>
 //       puts the text of the UTF-16 code units given as 4-digit hex (4e2d6587 = two CJK
 //       characters) on the clipboard, for a paste into the installer (xdotool types Latin only)
@@ -205,6 +208,9 @@ int wmain(int argc, wchar_t** argv)
         ShowWindow(window, SW_MINIMIZE);
     } else if (command == L"restore") {
         PostMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+    } else if (command == L"sync") {
+        DWORD_PTR answer = 0;
+        return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &answer) ? 0 : 1;
     } else if (command == L"placement") {
         WINDOWPLACEMENT placement = {};
         placement.length = sizeof(placement);

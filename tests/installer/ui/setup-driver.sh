@@ -8,7 +8,11 @@
 # setup_wait_exit PID: waits for that installer and fails unless it ended with exit code 0.
 # find_window WIDTH HEIGHT [SECONDS]: the id of a visible installer window of that size; sets X, Y.
 # window_gone WID [SECONDS]: true once the window is gone.
-# grab NAME X Y W H [PX PY]...: screenshot build/setup-NAME.png, prints "px,py=r g b" lines.
+# grab NAME X Y W H [PX PY]...: screenshot build/setup-<shot_prefix>NAME.png, prints "px,py=r g b"
+#     lines (shot_prefix: empty unless the script sets one, so that runs at once write apart).
+# settle NAME X Y W H [SECONDS]: grabs until two grabs in a row are alike (the rectangle is painted and
+#     holds still); false when it does not within the time (default 10 s).
+# wait_for SECONDS COMMAND...: runs the command every 0.1 s until it succeeds; false after SECONDS.
 # click X Y: a left click at that screen point.
 # fail MESSAGE: prints it with the tail of the setup log and ends the script with 1.
 # skip REASON: prints it and ends the script with 77, which ctest counts as skipped.
@@ -19,6 +23,9 @@
 # wait_accessible NAME EXPECTED [SECONDS]: true once that item's value is EXPECTED.
 set -u
 driver_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
+# The lane's display (the prefix is made here); nothing runs on a display the scripts did not start.
+source "$driver_root/scripts/test-env"
+zorvi_enter_test_env display || exit 1
 title='^Zorvi8 安装$'
 pids=()
 prefix=
@@ -84,6 +91,8 @@ find_window() {
   local width=$1 height=$2 seconds=${3:-30} w
   for _ in $(seq $((seconds * 10))); do
     for w in $(xdotool search --onlyvisible --name "$title" 2>/dev/null); do
+      # A window that went meanwhile has no geometry.
+      WIDTH= HEIGHT=
       eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)" || continue
       if [ "$WIDTH" = "$width" ] && [ "$HEIGHT" = "$height" ]; then echo "$w"; return 0; fi
     done
@@ -107,15 +116,33 @@ window_gone() {
   return 1
 }
 
+shot_prefix=
 grab() {
   local shot=$1; shift
-  wine "$probe_exe" grab "setup-$shot.png" "$@" 2>/dev/null | tr -d '\r'
+  wine "$probe_exe" grab "setup-$shot_prefix$shot.png" "$@" 2>/dev/null | tr -d '\r'
+}
+
+settle() {
+  local name=$1 previous= now end=$((SECONDS + ${6:-10}))
+  while :; do
+    grab "$name" "$2" "$3" "$4" "$5" >/dev/null
+    now=$(md5sum <"$driver_root/build/setup-$shot_prefix$name.png" 2>/dev/null)
+    [ -n "$now" ] && [ "$now" = "$previous" ] && return 0
+    [ $SECONDS -lt $end ] || return 1
+    previous=$now
+  done
+}
+
+wait_for() {
+  local end=$((SECONDS + $1)); shift
+  until "$@"; do
+    [ $SECONDS -lt $end ] || return 1
+    sleep 0.1
+  done
 }
 
 click() {
-  xdotool mousemove "$1" "$2"
-  sleep 0.2
-  xdotool click 1
+  xdotool mousemove "$1" "$2" click 1
 }
 
 # The colour at one point of a fresh screenshot: "r g b".
@@ -140,11 +167,10 @@ accessible_text() {
   wine "$probe_exe" accessible 2>/dev/null | tr -d '\r' | awk -F'\t' -v p="$1" 'index($2, p) == 1 { print $2; exit }'
 }
 
+accessible_is() {
+  [ "$(accessible_value "$1")" = "$2" ]
+}
+
 wait_accessible() {
-  local seconds=${3:-10}
-  for _ in $(seq $((seconds * 4))); do
-    [ "$(accessible_value "$1")" = "$2" ] && return 0
-    sleep 0.25
-  done
-  return 1
+  wait_for "${3:-10}" accessible_is "$1" "$2"
 }

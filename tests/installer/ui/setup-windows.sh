@@ -29,6 +29,8 @@
 source "$(dirname "${BASH_SOURCE[0]}")/setup-driver.sh"
 case_name=$1
 setup_prepare "$case_name" "$2" "$3" "$4"
+# Shots of cases that run at once in other lanes go to files of their own.
+shot_prefix="$case_name-"
 
 # Content sits inside the frame window's 8-pixel shadow margin.
 m=8
@@ -36,12 +38,14 @@ m=8
 declare -A option_x=([runZorvi]=98 [viewNew]=98 [pelio]=98 [autoRun]=322 [favor]=322)
 declare -A option_y=([runZorvi]=326 [viewNew]=357 [pelio]=388 [autoRun]=326 [favor]=358)
 
-# The blue part of the progress bar, in pixels (every other pixel of its row is sampled).
-bar_length() {
+# One shot of the progress page: "<length> <r g b>", the blue part of the progress bar in pixels
+# (every other pixel of its row is sampled) and the colour of the progress picture at (200, 142).
+progress_sample() {
   local shot=$1 args=() x
-  for x in $(seq 76 2 444); do args+=("$x" 0); done
-  grab "$shot" $((X + m)) $((Y + m + 296)) 522 1 "${args[@]}" |
-    awk -F'[= ]' '{ if ($4 > 180 && $2 < 150) n += 2 } END { print n + 0 }'
+  for x in $(seq 76 2 444); do args+=($((m + x)) $((m + 296))); done
+  grab "$shot" $X $Y 538 342 "${args[@]}" $((m + 200)) $((m + 142)) |
+    awk -F'[=, ]' -v row=$((m + 296)) '$2 == row { if ($5 > 180 && $3 < 150) n += 2; next } { c = $3 " " $4 " " $5 }
+      END { print n + 0, c }'
 }
 
 # The darkest grey level ((r + g + b) / 3) of a screen rectangle, every pixel sampled.
@@ -62,60 +66,70 @@ custom_area() {
   [ "$1" = open ] && height=453
   click $((X + m + toggle_x)) $((Y + m + toggle_y))
   wid=$(find_window 538 $height 5) || fail "the toggle did not $1 the custom area ($height high)"
-  window_at "$wid"; xdotool mousemove $((X + 5)) $((Y + 5)); sleep 0.5
+  window_at "$wid"; xdotool mousemove $((X + 5)) $((Y + 5))
+  settle "custom-$1" $X $Y 538 $height || fail "the window did not settle after the toggle"
 }
-# The md5 of a screen rectangle as a shot shows it.
+# The md5 of a screen rectangle once it holds still.
 region_md5() {
-  grab "$1" "$2" "$3" "$4" "$5" >/dev/null
-  md5sum <"$driver_root/build/setup-$1.png" | cut -d' ' -f1
+  settle "$1" "$2" "$3" "$4" "$5" || return 1
+  md5sum <"$driver_root/build/setup-$shot_prefix$1.png" | cut -d' ' -f1
 }
 
 # The prompt's buttons on the 342-high window: its 340 x 200 dialog is centred in the content.
 prompt_ok() { click $((X + m + 91 + 115)) $((Y + m + 63 + 140)); }
 prompt_cancel() { click $((X + m + 91 + 225)) $((Y + m + 63 + 140)); }
 prompt_close() { click $((X + m + 91 + 325)) $((Y + m + 63 + 15)); }
-# Waits until a prompt shows its dialog (the white below its title band) over the wizard.
-wait_prompt() {
-  local shot=$1
-  xdotool mousemove 0 0
-  for _ in $(seq 50); do
-    setup_log_has "$2" && break
-    sleep 0.2
-  done
-  sleep 1
-  grab "$shot" $X $Y 538 342 >/dev/null
-}
 # True while the wizard shows no prompt: the page's own pixel at the dialog's blank middle.
 no_prompt() {
   [ "$(pixel "$1" $X $Y 538 342 $((m + 91 + 300)) $((m + 63 + 90)))" != "255 255 255" ]
+}
+prompt_shown() { ! no_prompt "$1"; }
+# Waits (at most 10 s each) for the log line (when given) and for a prompt's dialog (the white
+# below its title band) over the wizard; its shot is build/setup-<case>-SHOT.png. The callers then
+# check the state as the last shot shows it.
+wait_prompt() {
+  local shot=$1
+  xdotool mousemove 0 0
+  [ -z "$2" ] || wait_for 10 setup_log_has "$2"
+  wait_for 10 prompt_shown "$shot"
+}
+# Waits (at most 10 s) until the prompt is gone.
+wait_no_prompt() {
+  wait_for 10 no_prompt "$1"
+}
+# Leaves the wizard's first page: its close button, then the prompt's OK once it shows.
+leave_first_page() {
+  click $((X + m + 507)) $((Y + m + 15))
+  wait_prompt "$1" "" || fail "the close button did not ask"
+  prompt_ok
 }
 
 wizard() {
   wid=$(find_window 538 342 60) || fail "no wizard appeared"
   # The check window closes as the wizard opens: once the wizard's first paint is done, which
   # under Wine on a busy machine can take a few seconds.
-  for _ in $(seq 150); do find_window 356 216 1 >/dev/null || break; sleep 0.1; done
-  find_window 356 216 1 >/dev/null && fail "the check window stayed with the wizard"
+  wait_for 15 eval '! find_window 356 216 1 >/dev/null' || fail "the check window stayed with the wizard"
   window_at "$wid"
-  sleep 0.5
+  settle wizard $X $Y 538 342 || fail "the wizard did not settle"
 }
 
 # Presses install and follows the progress page until the finish page: bar lengths never shrink
 # and grow, the picture switches with a fade. Leaves wid/X/Y on the finish page.
 install_and_follow() {
-  grab normal-first $X $Y 538 342 >/dev/null
+  local first_page
+  first_page=$(pixel normal-first $X $Y 538 342 $((m + 200)) $((m + 142)))
   click $((X + m + 270)) $((Y + m + 148))
   # Samples start once the progress page has replaced the first page, whose agreement line crosses
-  # the bar's row.
-  for _ in $(seq 100); do setup_log_has "ZorviMainWindow::onNextClicked, current page is 0" && break; sleep 0.1; done
-  sleep 0.5
+  # the bar's row: its picture covers the install button.
+  wait_for 10 setup_log_has "ZorviMainWindow::onNextClicked, current page is 0" || fail "install did not start"
+  wait_for 10 eval '[ "$(pixel progress-shown $X $Y 538 342 $((m + 200)) $((m + 142)))" != "$first_page" ]' ||
+    fail "the progress page did not replace the first page"
   local lengths=() colours=() shot=0 geometry
   while :; do
     eval "$(xdotool getwindowgeometry --shell "$wid")"
     [ "$HEIGHT" = 342 ] || break
     [ $shot -lt 40 ] || fail "the progress page did not end"
-    length=$(bar_length progress-bar)
-    colour=$(pixel progress-$shot $X $Y 538 342 $((m + 200)) $((m + 142)))
+    read -r length colour < <(progress_sample progress-$shot)
     # A sample taken while the finish page replaced the progress page does not count.
     eval "$(xdotool getwindowgeometry --shell "$wid")"
     [ "$HEIGHT" = 342 ] || break
@@ -137,16 +151,15 @@ install_and_follow() {
 
   wid=$(find_window 538 453 30) || fail "the finish page is not 453 high"
   window_at "$wid"
-  sleep 0.5
-  grab finish $X $Y 538 453 >/dev/null
+  settle finish $X $Y 538 453 || fail "the finish page did not settle"
 }
 
 # Unticks the named options, leaves through the finish button, checks exit code 0.
 finish_with_unticked() {
   local name
   for name in "$@"; do click $((X + m + option_x[$name])) $((Y + m + option_y[$name])); done
-  sleep 0.5
-  [ $# -gt 0 ] && grab finish-unticked $X $Y 538 453 >/dev/null
+  # Input is handled in order: the finish button below comes after the boxes whatever the shot.
+  [ $# -gt 0 ] && { settle finish-unticked $X $Y 538 453 || fail "the finish page did not settle"; }
   click $((X + m + 263)) $((Y + m + 202))
   setup_wait_exit "$setup_pid"
 }
@@ -187,7 +200,7 @@ expect_options() {
 case "$case_name" in
 normal-all | normal-none)
   # The wizard's helper program keeps the post-install work (and so the progress page) busy.
-  export ZORVI_STUB_SLEEP_MS=9000
+  export ZORVI_STUB_SLEEP_MS=12000
   setup_start; setup_pid=$last_pid
   wizard
   setup_log_has "ZorviSetupUI::onPrepareShowMainUI, post message MSG_SHOW_MAIN_UI" || fail "no check before the wizard"
@@ -203,36 +216,48 @@ normal-all | normal-none)
   [ -f "$install_dir/Zorvi.exe" ] || fail "the client was not installed"
   ;;
 close-rules)
-  export ZORVI_STUB_SLEEP_MS=8000
+  # Long enough for the checks below on a busy machine; the finish page comes when it is over.
+  export ZORVI_STUB_SLEEP_MS=20000
   setup_start; setup_pid=$last_pid
   wizard
   click $((X + m + 270)) $((Y + m + 148))
-  sleep 1.5
+  wait_for 10 setup_log_has "onNextClicked, current page is 0" || fail "install did not start"
   # The system menu (Alt+Space) opens at the window's top-left corner: its Close line is grey
-  # while the Move line above it is drawn in black.
-  click $((X + m + 300)) $((Y + m + 310))
-  xdotool key alt+space
-  sleep 1
-  [ "$(darkest system-menu $((X + 18)) $((Y + 43)) 40 12)" -lt 60 ] || fail "no system menu with a black Move line"
+  # while the Move line above it is drawn in black. Input is handled in order, so the menu also
+  # shows that what was pressed before it has been handled.
+  system_menu() { [ "$(darkest "$1" $((X + 18)) $((Y + 43)) 40 12)" -lt 60 ]; }
+  open_system_menu() {
+    click $((X + m + 300)) $((Y + m + 310))
+    xdotool key alt+space
+    wait_for 10 system_menu "$1" || fail "no system menu with a black Move line $2"
+  }
+  close_system_menu() {
+    xdotool key Escape
+    wait_for 10 eval '! system_menu system-menu-gone' || fail "Escape did not close the system menu"
+  }
+  open_system_menu system-menu
   [ "$(darkest system-menu $((X + 18)) $((Y + 128)) 40 12)" -gt 90 ] || fail "the system menu's Close is not grey"
-  xdotool key Escape
-  sleep 0.5
+  close_system_menu
   click $((X + m + 507)) $((Y + m + 15))
-  sleep 1
+  open_system_menu system-menu-after-close "after a click on the close button"
+  setup_log_has "onNextClicked, current page is 1" && fail "the progress page ended before its checks were done"
   find_window 538 342 1 >/dev/null || fail "the close button left the progress page"
+  close_system_menu
   click $((X + m + 300)) $((Y + m + 310))
   xdotool key alt+F4
-  sleep 1
+  open_system_menu system-menu-after-altf4 "after Alt+F4"
   find_window 538 342 1 >/dev/null || fail "Alt+F4 closed the progress page"
+  close_system_menu
   grab close-rules-progress $X $Y 538 342 >/dev/null
   unset ZORVI_STUB_SLEEP_MS
   wid=$(find_window 538 453 30) || fail "no finish page"
   window_at "$wid"
   click $((X + m + 450)) $((Y + m + 420))
   xdotool key alt+F4
-  sleep 1
+  open_system_menu system-menu-finish "after Alt+F4 on the finish page"
   find_window 538 453 1 >/dev/null || fail "Alt+F4 closed the finish page"
   kill -0 "$setup_pid" 2>/dev/null || fail "Alt+F4 ended the installer on the finish page"
+  close_system_menu
   # The close button of the finish page is its finish button.
   click $((X + m + 507)) $((Y + m + 15))
   setup_wait_exit "$setup_pid"
@@ -259,9 +284,7 @@ second)
   done
   find_window 538 342 1 >/dev/null || fail "the first installer's wizard went"
   window_at "$first_wid"
-  click $((X + m + 507)) $((Y + m + 15))
-  sleep 1
-  prompt_ok
+  leave_first_page second-leave
   setup_wait_exit "$first_pid"
   [ -e "$install_dir/Zorvi.exe" ] && fail "leaving the first page installed something"
   ;;
@@ -270,22 +293,21 @@ minimised)
   setup_start; setup_pid=$last_pid
   wizard
   click $((X + m + 270)) $((Y + m + 148))
-  sleep 1
+  wait_for 10 setup_log_has "onNextClicked, current page is 0" || fail "install did not start"
   wine "$probe_exe" minimize || fail "no installer window to minimise"
-  sleep 0.5
+  placement() { wine "$probe_exe" placement | tr -d '\r'; }
+  placement_is() { case "$(placement)" in $1) ;; *) return 1 ;; esac; }
+  wait_for 10 placement_is "iconic 1 *" || fail "not minimised: $(placement)"
   # Wine without a window manager reports its own restored rectangle for a minimised window: the
   # finish page must leave it exactly as the minimise left it.
-  minimised=$(wine "$probe_exe" placement | tr -d '\r')
-  case "$minimised" in "iconic 1 "*) ;; *) fail "not minimised: $minimised" ;; esac
-  for _ in $(seq 100); do setup_log_has "onNextClicked, current page is 1" && break; sleep 0.2; done
-  setup_log_has "onNextClicked, current page is 1" || fail "the finish page was not reached"
-  sleep 1
-  placement=$(wine "$probe_exe" placement | tr -d '\r')
+  minimised=$(placement)
+  wait_for 20 setup_log_has "onNextClicked, current page is 1" || fail "the finish page was not reached"
+  # The page switch is handled in full once the window answers a message sent after it.
+  wine "$probe_exe" sync || fail "the installer's window does not answer"
+  placement=$(placement)
   [ "$placement" = "$minimised" ] || fail "the finish page changed the minimised window: $minimised, then $placement"
   wine "$probe_exe" restore
-  sleep 1
-  placement=$(wine "$probe_exe" placement | tr -d '\r')
-  [ "$placement" = "iconic 0 height 453" ] || fail "restored finish page: $placement"
+  wait_for 10 placement_is "iconic 0 height 453" || fail "restored finish page: $(placement)"
   wid=$(find_window 538 453 5) || fail "the restored finish page is not 453 high on the screen"
   window_at "$wid"
   grab minimised-restored $X $Y 538 453 >/dev/null
@@ -299,21 +321,17 @@ leave-first)
   no_prompt leave-first-page || fail "a prompt shows before anything was asked"
   click $((X + m + 300)) $((Y + m + 300))
   xdotool key alt+F4
-  wait_prompt leave-first-altf4 ""
-  no_prompt leave-first-altf4 && fail "Alt+F4 on the first page did not ask"
+  wait_prompt leave-first-altf4 "" || fail "Alt+F4 on the first page did not ask"
   prompt_cancel
-  sleep 1
-  no_prompt leave-first-cancelled || fail "Cancel did not close the prompt"
+  wait_no_prompt leave-first-cancelled || fail "Cancel did not close the prompt"
   click $((X + m + 507)) $((Y + m + 15))
-  sleep 1.5
-  no_prompt leave-first-close && fail "the close button on the first page did not ask"
+  wait_prompt leave-first-close "" || fail "the close button on the first page did not ask"
   prompt_close
-  sleep 1
-  no_prompt leave-first-closed || fail "the prompt's close button did not close it"
+  wait_no_prompt leave-first-closed || fail "the prompt's close button did not close it"
+  # The window still answers after the prompt went: the installer did not end.
+  wine "$probe_exe" sync || fail "the installer's window went with the prompt"
   kill -0 "$setup_pid" 2>/dev/null || fail "the installer ended without OK"
-  click $((X + m + 507)) $((Y + m + 15))
-  sleep 1.5
-  prompt_ok
+  leave_first_page leave-first-ok
   setup_wait_exit "$setup_pid"
   [ -e "$install_dir" ] && fail "leaving the first page installed something"
   ;;
@@ -327,46 +345,49 @@ first-page)
   }
   disc_blue first-button || fail "the install button is not blue at first"
   click $((X + m + agree_x)) $((Y + m + agree_y))
-  xdotool mousemove $((X + 5)) $((Y + 5)); sleep 0.5
+  xdotool mousemove $((X + 5)) $((Y + 5))
+  wait_for 10 eval '! disc_blue first-button-off' || fail "the install button stays blue with the agreement unticked"
   grab first-unticked $X $Y 538 342 >/dev/null
-  disc_blue first-button-off && fail "the install button stays blue with the agreement unticked"
-  click $((X + m + 270)) $((Y + m + 148)); sleep 1
-  setup_log_has "onNextClicked" && fail "the install button worked with the agreement unticked"
+  click $((X + m + 270)) $((Y + m + 148))
+  # Input is handled in order: once the agreement ticked again shows, the click on the install
+  # button before it has been handled.
   click $((X + m + agree_x)) $((Y + m + agree_y))
-  xdotool mousemove $((X + 5)) $((Y + 5)); sleep 0.5
-  disc_blue first-button-on || fail "the install button did not come back with the agreement ticked"
+  xdotool mousemove $((X + 5)) $((Y + 5))
+  wait_for 10 disc_blue first-button-on || fail "the install button did not come back with the agreement ticked"
+  setup_log_has "onNextClicked" && fail "the install button worked with the agreement unticked"
 
   # The sky above the install button, and the check box: the licence covers both.
   sky=$(pixel first-sky $X $Y 538 342 $((m + 60)) $((m + 80)))
   click $((X + m + link_x)) $((Y + m + link_y))
-  xdotool mousemove $((X + m + 260)) $((Y + m + 150)); sleep 0.8
-  grab licence $X $Y 538 342 >/dev/null
-  [ "$(pixel licence-sky $X $Y 538 342 $((m + 60)) $((m + 80)))" != "$sky" ] || fail "the licence did not cover the page"
+  xdotool mousemove $((X + m + 260)) $((Y + m + 150))
+  wait_for 10 eval '[ "$(pixel licence-sky $X $Y 538 342 $((m + 60)) $((m + 80)))" != "$sky" ]' ||
+    fail "the licence did not cover the page"
   find_window 538 342 1 >/dev/null || fail "the licence changed the window's height"
-  text=$(region_md5 licence-text $((X + m + 40)) $((Y + m + 60)) 440 180)
-  for _ in 1 2 3; do xdotool click 5; sleep 0.2; done
-  sleep 0.5
+  text=$(region_md5 licence-text $((X + m + 40)) $((Y + m + 60)) 440 180) || fail "the licence text did not settle"
+  xdotool click --repeat 3 5
+  licence_scrolled() {
+    local now
+    now=$(region_md5 licence-text-scrolled $((X + m + 40)) $((Y + m + 60)) 440 180) && [ "$now" != "$text" ]
+  }
+  wait_for 10 licence_scrolled || fail "the licence did not scroll with the wheel"
   grab licence-scrolled $X $Y 538 342 >/dev/null
-  [ "$(region_md5 licence-text-scrolled $((X + m + 40)) $((Y + m + 60)) 440 180)" != "$text" ] ||
-    fail "the licence did not scroll with the wheel"
   click $((X + m + ok_x)) $((Y + m + ok_y))
-  xdotool mousemove $((X + 5)) $((Y + 5)); sleep 0.8
+  xdotool mousemove $((X + 5)) $((Y + 5))
+  wait_for 10 eval '[ "$(pixel first-sky-back $X $Y 538 342 $((m + 60)) $((m + 80)))" = "$sky" ]' ||
+    fail "OK did not bring the page back"
   grab licence-closed $X $Y 538 342 >/dev/null
-  [ "$(pixel first-sky-back $X $Y 538 342 $((m + 60)) $((m + 80)))" = "$sky" ] || fail "OK did not bring the page back"
   [ "$(pixel first-box-back $X $Y 538 342 $((m + agree_x)) $((m + agree_y)))" != "255 255 255" ] ||
     fail "OK did not bring the agreement back"
 
   click $((X + m + toggle_x)) $((Y + m + toggle_y))
   wid=$(find_window 538 453 5) || fail "the toggle did not open the window to 453"
-  window_at "$wid"; xdotool mousemove $((X + 5)) $((Y + 5)); sleep 0.5
-  grab custom-open $X $Y 538 453 >/dev/null
+  window_at "$wid"; xdotool mousemove $((X + 5)) $((Y + 5))
+  settle custom-open $X $Y 538 453 || fail "the custom area did not settle"
   click $((X + m + toggle_x)) $((Y + m + toggle_y))
   wid=$(find_window 538 342 5) || fail "the toggle did not close the window to 342"
-  window_at "$wid"; sleep 0.5
-  grab custom-closed $X $Y 538 342 >/dev/null
-  click $((X + m + 507)) $((Y + m + 15))
-  sleep 1.5
-  prompt_ok
+  window_at "$wid"
+  settle custom-closed $X $Y 538 342 || fail "the first page did not settle"
+  leave_first_page first-page-leave
   setup_wait_exit "$setup_pid"
   ;;
 custom-folder)
@@ -378,14 +399,14 @@ custom-folder)
   xdotool type --delay 60 'C:\Games\Zorvi'
   wine "$probe_exe" clipboard 8bed97f3 || fail "no clipboard"  # two CJK characters
   xdotool key ctrl+v
-  sleep 0.5
-  xdotool mousemove $((X + 5)) $((Y + 5)); sleep 0.3
-  grab custom-typed $X $Y 538 453 >/dev/null
+  wait_accessible setupPathEdit 'C:\Games\Zorvi语音' || fail "the path edit shows '$(accessible_value setupPathEdit)'"
+  xdotool mousemove $((X + 5)) $((Y + 5))
+  settle custom-typed $X $Y 538 453 || fail "the custom area did not settle"
   custom_area close
   click $((X + m + 270)) $((Y + m + 148))
   wid=$(find_window 538 453 60) || fail "the finish page did not come"
-  window_at "$wid"; sleep 0.5
-  grab custom-finish $X $Y 538 453 >/dev/null
+  window_at "$wid"
+  settle custom-finish $X $Y 538 453 || fail "the finish page did not settle"
   finish_with_unticked runZorvi pelio autoRun favor
   folder="$prefix/drive_c/Games/Zorvi语音"
   [ -f "$folder/Zorvi.exe" ] || fail "the files are not in the typed folder: $(ls "$prefix/drive_c/Games" 2>&1)"
@@ -420,8 +441,9 @@ bad-folder)
   wait_accessible setupPathEdit "${s118}中" || fail "a CJK character to exactly 120 was refused: $(accessible_value setupPathEdit)"
   xdotool type d; xdotool key BackSpace
   wait_accessible setupPathEdit "$s118" || fail "a Latin character past 120 was taken: $(accessible_value setupPathEdit)"
-  xdotool key ctrl+v; xdotool mousemove $((X + 5)) $((Y + 5)); sleep 0.5
-  grab bad-folder-width $X $Y 538 453 >/dev/null
+  xdotool key ctrl+v; xdotool mousemove $((X + 5)) $((Y + 5))
+  wait_accessible setupPathEdit "${s118}中" || fail "the paste was not taken: $(accessible_value setupPathEdit)"
+  settle bad-folder-width $X $Y 538 453 || fail "the custom area did not settle"
   custom_area close
   click $((X + m + 270)) $((Y + m + 148))
   wait_prompt bad-folder-prompt "type is 0"
@@ -429,13 +451,10 @@ bad-folder)
   setup_log_has "cannot be used as install folder: its drive does not answer." || fail "the refusal's reason is not logged"
   no_prompt bad-folder-prompt && fail "no prompt over the wizard"
   prompt_cancel  # its only button, "OK", stands in the Cancel button's place
-  sleep 1
-  no_prompt bad-folder-after || fail "the prompt stayed"
+  wait_no_prompt bad-folder-after || fail "the prompt stayed"
   find_window 538 342 1 >/dev/null || fail "the first page went"
   setup_log_has "aync decompress" && fail "the extraction started"
-  click $((X + m + 507)) $((Y + m + 15))
-  sleep 1.5
-  prompt_ok
+  leave_first_page "$case_name-leave"
   setup_wait_exit "$setup_pid"
   ;;
 browse)
@@ -447,20 +466,38 @@ browse)
   # gives them) opens with the desktop selected: "m" selects My Computer, Right opens it and then
   # moves to its first drive, C:; "g" selects the first folder below C: whose name begins with g.
   # pick SHOT LEAVE KEYS...: opens the picker, presses the keys, screenshots it, leaves with LEAVE.
+  # Each key is followed by the picker's picture changing and then holding still.
+  picker_md5() { md5sum <"$driver_root/build/setup-$shot_prefix$1.png"; }
+  picker_changed() {
+    grab "$1" "$PX" "$PY" "$PWIDTH" "$PHEIGHT" >/dev/null && [ "$(picker_md5 "$1")" != "$2" ]
+  }
   pick() {
-    local shot=$1 leave=$2 key picker=
+    local shot=$1 leave=$2 key picker= before letter=0 now
     shift 2
     click $((X + m + browse_x)) $((Y + m + browse_y))
-    for _ in $(seq 100); do picker=$(xdotool search --onlyvisible --name '^Browse for Folder$') && break; sleep 0.1; done
-    [ -n "$picker" ] || fail "the browse button opened no folder picker"
-    sleep 0.5
-    # Type-ahead would join letters typed in quick succession into one search.
-    for key in "$@"; do xdotool key "$key"; sleep 0.6; done
+    wait_for 10 eval 'picker=$(xdotool search --onlyvisible --name "^Browse for Folder\$")' ||
+      fail "the browse button opened no folder picker"
     eval "$(xdotool getwindowgeometry --shell "$picker" | sed 's/^/P/')"
-    grab "browse-$shot" "$PX" "$PY" "$PWIDTH" "$PHEIGHT" >/dev/null
+    settle "browse-$shot" "$PX" "$PY" "$PWIDTH" "$PHEIGHT" || fail "the folder picker did not settle"
+    for key in "$@"; do
+      # The tree's type-ahead joins letters typed less than about half a second apart into one
+      # search: a letter waits out that time after the last one.
+      if [ "${#key}" = 1 ]; then
+        now=$(date +%s%N)
+        [ $letter = 0 ] || [ $(((now - letter) / 1000000)) -ge 600 ] ||
+          sleep "$(printf '0.%03d' $((600 - (now - letter) / 1000000)))"
+        letter=$(date +%s%N)
+      fi
+      before=$(picker_md5 "browse-$shot")
+      xdotool key "$key"
+      wait_for 10 picker_changed "browse-$shot" "$before" || fail "the folder picker did not answer $key"
+      settle "browse-$shot" "$PX" "$PY" "$PWIDTH" "$PHEIGHT" || fail "the folder picker did not settle after $key"
+    done
     xdotool key "$leave"
-    for _ in $(seq 50); do xdotool search --onlyvisible --name '^Browse for Folder$' >/dev/null || break; sleep 0.1; done
-    xdotool search --onlyvisible --name '^Browse for Folder$' >/dev/null && fail "the folder picker stayed"
+    wait_for 5 eval '! xdotool search --onlyvisible --name "^Browse for Folder\$" >/dev/null' ||
+      fail "the folder picker stayed"
+    # The browse button's handler has returned once the window answers a message sent after it.
+    wine "$probe_exe" sync || fail "the installer's window does not answer after the picker"
     window_at "$wid"
   }
   pick root Return m Right Right
@@ -472,13 +509,13 @@ browse)
   pick folder Return m Right Right Right g
   wait_accessible setupPathEdit 'C:\Games\zorvi' || fail "C:\Games gave '$(accessible_value setupPathEdit)'"
   pick cancel Escape m Right Right
-  sleep 0.5
   [ "$(accessible_value setupPathEdit)" = 'C:\Games\zorvi' ] || fail "Cancel changed the path to '$(accessible_value setupPathEdit)'"
   grab browse-chosen $X $Y 538 453 >/dev/null
   custom_area close
   click $((X + m + 270)) $((Y + m + 148))
   wid=$(find_window 538 453 60) || fail "the finish page did not come"
-  window_at "$wid"; sleep 0.5
+  window_at "$wid"
+  settle browse-finish $X $Y 538 453 || fail "the finish page did not settle"
   finish_with_unticked runZorvi pelio autoRun favor
   [ -f "$prefix/drive_c/Games/zorvi/Zorvi.exe" ] || fail "the files are not in the folder chosen: $(ls "$prefix/drive_c/Games" 2>&1)"
   [ -e "$install_dir/Zorvi.exe" ] && fail "the default folder was installed too"
@@ -536,9 +573,7 @@ small-drive)
   setup_log_has "type is 0" && fail "the small drive was taken for a missing one"
   setup_log_has "aync decompress" && fail "the extraction started"
   [ -z "$(ls -A "$drive_dir")" ] || fail "something was written to the small drive: $(ls -A "$drive_dir")"
-  click $((X + m + 507)) $((Y + m + 15))
-  sleep 1.5
-  prompt_ok
+  leave_first_page "$case_name-leave"
   setup_wait_exit "$setup_pid"
   # The silent model has no space check: it runs out of space there, ends with -5 (251 as a shell
   # status) and logs the system's error, 112 (the disk is full).

@@ -75,6 +75,21 @@ void saveScreen(const RECT& r, const wchar_t* name)
     ReleaseDC(nullptr, screen);
 }
 
+// The pixel at (x, y) once it holds still (the same in two readings 30 ms apart) and differs from
+// `other` (when given), waiting at most 10 s; at the deadline, the last reading.
+LxColor settledPixel(int x, int y, const LxColor* other = nullptr)
+{
+    LxColor previous = screenPixel(x, y);
+    for (const ULONGLONG end = GetTickCount64() + 10000; GetTickCount64() < end;) {
+        Sleep(30);
+        const LxColor now = screenPixel(x, y);
+        if (now == previous && (!other || now != *other))
+            return now;
+        previous = now;
+    }
+    return previous;
+}
+
 }  // namespace
 
 TEST_F(GalleryTest, ShowOpensAWindowWhoseStateFramesFollowTheMouse)
@@ -85,35 +100,42 @@ TEST_F(GalleryTest, ShowOpensAWindowWhoseStateFramesFollowTheMouse)
     for (int i = 0; i < 300 && !window; ++i, Sleep(50))
         window = FindWindowW(L"DUI_HOST_WINDOW", L"lxgallery");
     ASSERT_NE(window, nullptr);
-    Sleep(500);
     RECT r = {};
     GetWindowRect(window, &r);
     EXPECT_EQ(r.right - r.left, 640);
     EXPECT_EQ(r.bottom - r.top, 650);
+    // Painted: the first rectangle of the scene shows.
+    const LxColor blue{66, 147, 210, 255};
+    LxColor first = screenPixel(r.left + 30, r.top + 90);
+    for (const ULONGLONG end = GetTickCount64() + 10000; !colorNear(first, blue) && GetTickCount64() < end;
+         first = screenPixel(r.left + 30, r.top + 90))
+        Sleep(30);
+    ASSERT_TRUE(colorNear(first, blue)) << "the gallery was not painted: " << testing::PrintToString(first);
 
     // A point of the normal state frame's border, clear of its label.
     const int x = r.left + 20 + 3, y = r.top + 286 + 14;
     SetCursorPos(r.left + 600, r.top + 400);
-    Sleep(300);
+    const LxColor normal = settledPixel(x, y);
     saveScreen(r, L"gallery-normal.png");
-    const LxColor normal = screenPixel(x, y);
     SetCursorPos(x, y);
-    Sleep(400);
+    const LxColor hover = settledPixel(x, y, &normal);
     saveScreen(r, L"gallery-hover.png");
-    const LxColor hover = screenPixel(x, y);
     INPUT press = {};
     press.type = INPUT_MOUSE;
     press.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
     SendInput(1, &press, sizeof press);
-    Sleep(400);
+    const LxColor pressed = settledPixel(x, y, &hover);
     saveScreen(r, L"gallery-pressed.png");
-    const LxColor pressed = screenPixel(x, y);
     press.mi.dwFlags = MOUSEEVENTF_LEFTUP;
     SendInput(1, &press, sizeof press);
-    Sleep(300);
     EXPECT_NE(normal, hover);
     EXPECT_NE(hover, pressed);
-    EXPECT_EQ(screenPixel(x, y), hover);  // released: hovered again
+    // Released: hovered again.
+    LxColor released = screenPixel(x, y);
+    for (const ULONGLONG end = GetTickCount64() + 10000; released != hover && GetTickCount64() < end;
+         released = screenPixel(x, y))
+        Sleep(30);
+    EXPECT_EQ(released, hover);
 
     PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
     EXPECT_EQ(gallery.waitExit(20000), 0);

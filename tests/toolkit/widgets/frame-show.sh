@@ -7,7 +7,7 @@
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/gallery-driver.sh"
 gallery_start "$1"
-wid=$(timeout 60 xdotool search --sync --name '^lxgallery frame$' | head -1)
+wid=$(gallery_window '^lxgallery frame$')
 [ -n "$wid" ] || fail "no frame window appeared"
 sleep 1
 eval "$(xdotool getwindowgeometry --shell "$wid")"
