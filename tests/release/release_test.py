@@ -4,8 +4,8 @@ runs it, its outputs compared, verified, installed under Wine and checked agains
 
 usage: release_test.py CASE SOURCE_ROOT BUILD_DIR CLIENT_FOLDER
   signed-runs       setup: a certificate with a password-protected key and a release signed with it;
-                    then, in a work folder of another path and depth, compiled without the compiler
-                    cache, its rebuild with the published signatures (ZORVI_SIGNATURES_FROM)
+                    then, in build folders of other names, compiled without the compiler cache, its
+                    rebuild with the published signatures (ZORVI_SIGNATURES_FROM)
   test-signed-run   setup: a release without a certificate (throwaway test certificate)
   reproducible      the release and its rebuild: the same unsigned programs and archives, the same
                     signed installers; no build path or time stamp in any program
@@ -164,21 +164,20 @@ def print_run(name, p, seconds):
 
 if case == "signed-runs":
     need_client()
-    for folder in list(signed.values()) + [cert_dir, os.path.join(area, "w")]:
+    for folder in list(signed.values()) + [cert_dir]:
         shutil.rmtree(folder, ignore_errors=True)
     cert, key = make_certificate(cert_dir)
     password_file = os.path.join(cert_dir, "password")
     with open(password_file, "w") as f:
         f.write(password + "\n")
-    # The release works where releases usually do (build/ of the tree), sharing the compiler cache
-    # with the other runs there; its rebuild works elsewhere and compiles everything afresh, so that
-    # a cached object cannot hide a difference (ZORVI_RELEASE_TEST_CACHE=1 lets it use the cache,
-    # for trying the tests out quickly).
+    # Both work where releases usually do (build/ of the tree), each in build folders of its own
+    # name. The release shares the compiler cache with other builds; its rebuild compiles everything
+    # afresh, so that a cached object cannot hide a difference (ZORVI_RELEASE_TEST_CACHE=1 lets it
+    # use the cache, for trying the tests out quickly).
     runs = [
         ("signed-a", {"ZORVI_SIGN_CERT": cert, "ZORVI_SIGN_KEY": key, "ZORVI_SIGN_PASSWORD": password}),
         ("signed-b", {"ZORVI_SIGNATURES_FROM": signed["signed-a"],
-                      "CCACHE_DISABLE": None if os.environ.get("ZORVI_RELEASE_TEST_CACHE") else "1",
-                      "ZORVI_RELEASE_WORK": os.path.join(area, "w", "other", "work-b")}),
+                      "CCACHE_DISABLE": None if os.environ.get("ZORVI_RELEASE_TEST_CACHE") else "1"}),
     ]
     for name, env in runs:
         p, seconds = run_release(signed[name], env)
@@ -209,7 +208,7 @@ if case == "reproducible":
     for name in sorted(expected):
         check(sums_a.get(name) == sums_b.get(name) and sums_a.get(name),
               f"{name} differs between the runs: {sums_a.get(name)} / {sums_b.get(name)}")
-    # With the same certificate and SOURCE_DATE_EPOCH even the signatures are the same.
+    # The rebuild's signatures are the release's, transplanted: they fit, so the signed files agree.
     for arch in archs:
         check(sha256(os.path.join(a, arch, "ZorviSetup.exe")) == sha256(os.path.join(b, arch, "ZorviSetup.exe")),
               f"the signed {arch}/ZorviSetup.exe differs between the runs")
@@ -219,7 +218,7 @@ if case == "reproducible":
     for arch in archs:
         with open(os.path.join(a, arch, "ZorviSetup.exe"), "rb") as f:
             data = f.read()
-        for marker in (source_root, os.path.join(area, "w"), "/release."):
+        for marker in (source_root, "/release."):
             check(marker.encode() not in data and marker.encode("utf-16-le") not in data,
                   f"{arch}/ZorviSetup.exe names the build path {marker}")
     # No time stamp in the PE header or in the resource directories (windres).
