@@ -156,6 +156,12 @@ test_signed_out = os.path.join(area, "test-signed")
 cert_dir = os.path.join(area, "cert")
 
 
+def test_signed_release():
+    if not os.path.isfile(os.path.join(test_signed_out, "release.txt")):
+        sys.exit("the test-signed run left no release")
+    return test_signed_out
+
+
 def print_run(name, p, seconds):
     print(f"release run {name}: exit {p.returncode}, {seconds:.0f} s")
     if p.returncode != 0:
@@ -296,9 +302,7 @@ if case == "bad-inputs":
     finish()
 
 if case == "test-signed":
-    out = test_signed_out
-    if not os.path.isfile(os.path.join(out, "release.txt")):
-        sys.exit("the test-signed run left no release")
+    out = test_signed_release()
     with open(os.path.join(area, "test-signed.stderr")) as f:
         stderr = f.read()
     check("TEST-SIGNED" in stderr and "do not publish" in stderr, "the run did not say loudly that it is test-signed")
@@ -326,9 +330,7 @@ if case == "test-signed":
     finish()
 
 if case == "install":
-    out = test_signed_out
-    if not os.path.isfile(os.path.join(out, "Tenvale.Zorvi.yaml")):
-        sys.exit("the test-signed run left no release")
+    out = test_signed_release()
     m = manifest(out)
     template = os.path.join(build_dir, "..", "wineprefix-template")
     if not os.path.isdir(template):
@@ -387,9 +389,7 @@ if case == "install":
     finish()
 
 if case == "manifest":
-    out = test_signed_out
-    if not os.path.isfile(os.path.join(out, "Tenvale.Zorvi.yaml")):
-        sys.exit("the test-signed run left no release")
+    out = test_signed_release()
     m = manifest(out)
     check(m.get("ManifestType") == "singleton" and re.fullmatch(r"1\.\d+\.0", str(m.get("ManifestVersion"))),
           f"not a singleton manifest of a 1.x schema: {m.get('ManifestType')} {m.get('ManifestVersion')}")
