@@ -156,3 +156,24 @@ bool isInstallation(const std::wstring& folder)
     return readInstallRecord(folder, &entries) || isRegisteredInstallFolder(folder) ||
            GetFileAttributesW(journal.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
+
+bool holdsPreviousInstallation(const std::wstring& installPath)
+{
+    // Not isInstallation: the journal of the installation under way does not count, and neither does
+    // a registry value alone (an installation made before records has its client program).
+    std::vector<std::wstring> record;
+    if (readInstallRecord(installPath, &record))
+        return true;
+    const std::wstring base = withBackslash(installPath);
+    for (const wchar_t* name : {L"Zorvi.exe", L"Launcher.xml"}) {
+        const DWORD attributes = GetFileAttributesW((base + name).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+            return true;
+    }
+    return false;
+}
+
+bool holdsOtherFiles(const std::wstring& folder)
+{
+    return !folder.empty() && !holdsPreviousInstallation(folder) && folderHoldsAnything(folder);
+}

@@ -41,3 +41,10 @@ bool isRegisteredInstallFolder(const std::wstring& folder);
 // Whether folder holds an installation of the client: it has a readable install record, the
 // registry names it, or an installation into it did not complete (its journal is still there).
 bool isInstallation(const std::wstring& folder);
+// Whether the folder holds an installation of the client (an install record) or the files of an
+// older one: its client program or its launcher's version record. Not isInstallation: neither the
+// journal of an installation under way nor a registry value alone counts.
+bool holdsPreviousInstallation(const std::wstring& installPath);
+// Whether the folder holds files but no previous installation: an installation there keeps them,
+// and the wizard asks before it installs.
+bool holdsOtherFiles(const std::wstring& folder);

@@ -117,21 +117,6 @@ void cleanUpFile(const std::wstring& installPath, CInstallTransaction* transacti
     logPrint(L"ZorviSetupCore::cleanUpFile, clean old directories before install.");
 }
 
-bool holdsPreviousInstallation(const std::wstring& installPath)
-{
-    // Not isInstallation: the journal of the installation under way does not count.
-    std::vector<std::wstring> record;
-    if (readInstallRecord(installPath, &record) || isRegisteredInstallFolder(installPath))
-        return true;
-    const std::wstring base = withBackslash(installPath);
-    for (const wchar_t* name : {L"Zorvi.exe", L"Launcher.xml"}) {
-        const DWORD attributes = GetFileAttributesW((base + name).c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-            return true;
-    }
-    return false;
-}
-
 void cleanSingleDirectoryFiles(const std::wstring& folder, CInstallTransaction* transaction)
 {
     const std::wstring base = withBackslash(folder);

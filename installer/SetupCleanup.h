@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "InstallRecord.h"
 #include "LauncherRecord.h"
 
 class CInstallTransaction;
@@ -24,9 +25,7 @@ extern const wchar_t* const oldClientFileList[143];
 // install folder only when it holds a previous installation (holdsPreviousInstallation), so that a
 // folder of the user's own keeps every file.
 void cleanUpFile(const std::wstring& installPath, CInstallTransaction* transaction = nullptr);
-// Whether the folder holds an installation of the client (an install record, or the registry
-// naming it) or the files of an older one: its client program or its launcher's version record.
-bool holdsPreviousInstallation(const std::wstring& installPath);
+
 // Deletes each old client file in folder; one that cannot be deleted is moved to "<name>.old".
 void cleanSingleDirectoryFiles(const std::wstring& folder, CInstallTransaction* transaction = nullptr);
 // Empties and removes every folder readLauncherVersionFolders finds.

@@ -147,7 +147,7 @@ bool ZorviSetupDecompressor::_checkBeforeInstall(CPayloadCheck* payload)
     m_installedSize = payload->installedSize();
     if (!_checkFreeSpace())
         return false;
-    if (!holdsPreviousInstallation(m_installPath) && folderHoldsAnything(m_installPath))
+    if (holdsOtherFiles(m_installPath))
         logPrint(L"ZorviSetupDecompressor::_checkBeforeInstall, %ls holds files but no installation; they are kept "
                  L"and are not part of the installation.",
                  m_installPath.c_str());

@@ -18,6 +18,7 @@
 #include "LxResourceLib.h"
 #include "LxSimpleEdit.h"
 #include "LxWidgetEventHandler.h"
+#include "InstallRecord.h"
 #include "Paths.h"
 #include "SetupInterfaces.h"
 #include "SetupLog.h"
@@ -140,16 +141,13 @@ void ZorviMainWindow::onNextClicked()
             _showPrompt(Prompt::NotEnoughSpace);
             return;
         }
-        setWindowHeight(kSmallHeight);
-        m_setupPath = trimBlanks(m_setupPath);
-        if (m_control)
-            m_control->setSetupPath(m_setupPath);
-        switchToPage(ProgressPage);
-        if (m_control)
-            m_control->startDecompress(true);
-        m_closeButton->setEnabled(false);
-        m_currentPage = ProgressPage;
-        disableSystemClose();
+        // A folder of the user's own: its files stay, but the user says so first.
+        if (holdsOtherFiles(setupFolderOf(m_setupPath))) {
+            logPrint(L"ZorviMainWindow::onNextClicked, %ls holds files but no installation.", m_setupPath.c_str());
+            _showPrompt(Prompt::OtherFiles);
+            return;
+        }
+        _beginInstall();
         break;
     case ProgressPage:
         switchToPage(FinishPage);
@@ -324,6 +322,20 @@ void ZorviMainWindow::setPromptText(LxMessageBox* box, const wchar_t* text)
                       box->messageRow()->y());
 }
 
+void ZorviMainWindow::_beginInstall()
+{
+    setWindowHeight(kSmallHeight);
+    m_setupPath = trimBlanks(m_setupPath);
+    if (m_control)
+        m_control->setSetupPath(m_setupPath);
+    switchToPage(ProgressPage);
+    if (m_control)
+        m_control->startDecompress(true);
+    m_closeButton->setEnabled(false);
+    m_currentPage = ProgressPage;
+    disableSystemClose();
+}
+
 bool ZorviMainWindow::promptShowing() const
 {
     LxMessageBox* box = m_prompt.get();
@@ -339,10 +351,15 @@ void ZorviMainWindow::_showPrompt(Prompt type)
     box->button(LxMessageBox::Close)->setEnabled(true);
     box->button(LxMessageBox::Ok)->setVisible(false);
     box->setButtonText(LxMessageBox::Cancel, L"取消");
+    m_promptType = type;
     if (type == Prompt::ClientRunning) {
         box->button(LxMessageBox::Ok)->setVisible(true);
         box->setButtonText(LxMessageBox::Ok, L"继续");
         setPromptText(box, L"检测到Zorvi正在运行，[继续]将关闭Zorvi，\n[取消]退出安装。");
+    } else if (type == Prompt::OtherFiles) {
+        box->button(LxMessageBox::Ok)->setVisible(true);
+        box->setButtonText(LxMessageBox::Ok, L"继续");
+        setPromptText(box, L"所选文件夹中已有其他文件，它们将被保留。\n[继续]安装到此文件夹，[取消]重新选择。");
     } else {
         box->setButtonText(LxMessageBox::Cancel, L"确定");
         setPromptText(box, type == Prompt::NoSuchFolder ? L"安装路径不存在，请您重新选择。" : L"磁盘空间不足");
@@ -353,11 +370,18 @@ void ZorviMainWindow::_showPrompt(Prompt type)
 
 void ZorviMainWindow::onPromptAnswer(LxRttiObject*, LxEvent* event)
 {
-    // On the first page the answer only closes the box.
+    const LxPushButton* button = static_cast<LxMessageBoxEvent*>(event)->button;
+    const bool ok = button && button->objectName() == L"ok";
+    // On the first page the answer only closes the box, but for a folder with other files, where
+    // continuing installs into it.
+    if (m_currentPage == FirstPage && m_promptType == Prompt::OtherFiles && ok) {
+        logPrint(L"ZorviMainWindow::onPromptAnswer, install into %ls, its other files are kept.", m_setupPath.c_str());
+        _beginInstall();
+        return;
+    }
     if (m_currentPage != ProgressPage || !m_control)
         return;
-    const LxPushButton* button = static_cast<LxMessageBoxEvent*>(event)->button;
-    if (button && button->objectName() == L"ok") {
+    if (ok) {
         // Continue: the extraction closes the client and goes on.
         m_control->forceQuit();
     } else {

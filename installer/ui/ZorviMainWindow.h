@@ -39,7 +39,7 @@ class ZorviMainWindow : public LxFrameWindow {
 public:
     enum Page { FirstPage = 0, ProgressPage = 1, FinishPage = 2 };
     // The prompts over the window; the numbers are logged.
-    enum class Prompt { NoSuchFolder = 0, NotEnoughSpace = 1, ClientRunning = 2 };
+    enum class Prompt { NoSuchFolder = 0, NotEnoughSpace = 1, ClientRunning = 2, OtherFiles = 3 };
     static constexpr int kWidth = 538;
     static constexpr int kSmallHeight = 342;  // first page (custom area closed) and progress page
     static constexpr int kLargeHeight = 453;  // custom area open, finish page
@@ -96,6 +96,8 @@ private:
 
     // The prompts over the window; a question is not asked twice while one shows.
     void _showPrompt(Prompt type);
+    // The first page's install, once the folder has passed its checks: on to the progress page.
+    void _beginInstall();
     void _showExitPrompt(bool ask);
     LxMessageBox* newPrompt();
     static void setPromptText(LxMessageBox* box, const wchar_t* text);
@@ -139,6 +141,7 @@ private:
     LxCheckBox* m_favor = nullptr;
     LxPushButton* m_finishButton = nullptr;
     LxWeakPtr<LxMessageBox> m_prompt;  // the prompt on show, if any; it deletes itself
+    Prompt m_promptType = Prompt::NoSuchFolder;
 
     CreepingProgress m_creep;  // every 100 ms the bar creeps on its own during extraction
     LxTimer m_switchTimer;  // 3000 ms: the next progress picture

@@ -582,6 +582,46 @@ small-drive)
   setup_log_has "last error is 112" ||
     fail "the full disk's error is not logged: $(iconv -f UTF-16LE -t UTF-8 "$log" | grep -F CDiskOutputer | tail -3)"
   ;;
+other-files)
+  # RootPath names a folder of the user's own: the wizard asks before it installs there, Cancel
+  # stays on the first page, Continue installs and keeps the user's files.
+  mine="$prefix/drive_c/Mine/Zorvi"
+  mkdir -p "$mine/docs"
+  echo "the user's notes" >"$mine/notes.txt"
+  echo "the user's document" >"$mine/docs/mine.txt"
+  before=$(cd "$mine" && find . -type f -exec sha256sum {} + | sort)
+  wine reg add 'HKCU\Software\tenvale\zorvi' /v RootPath /t REG_SZ /d 'C:\Mine\Zorvi' /f >/dev/null 2>&1
+  setup_start; setup_pid=$last_pid
+  wizard
+  for answer in cancel continue; do
+    click $((X + m + 270)) $((Y + m + 148))
+    expected=1; [ $answer = continue ] && expected=2
+    for _ in $(seq 50); do
+      [ "$(iconv -f UTF-16LE -t UTF-8 "$log" | grep -cF "_showPrompt, current page is 0, type is 3")" -ge $expected ] && break
+      sleep 0.2
+    done
+    wait_prompt "other-files-prompt-$answer" "ZorviMainWindow::_showPrompt, current page is 0, type is 3"
+    no_prompt "other-files-prompt-$answer" && fail "no prompt over the wizard"
+    if [ $answer = cancel ]; then
+      prompt_cancel
+      for _ in $(seq 20); do no_prompt "other-files-after-cancel" && break; sleep 0.25; done
+      find_window 538 342 1 >/dev/null || fail "Cancel left the first page"
+      setup_log_has "aync decompress" && fail "the extraction started after Cancel"
+    else
+      prompt_ok
+    fi
+  done
+  wid=$(find_window 538 453 60) || fail "the finish page did not come after Continue"
+  window_at "$wid"
+  finish_with_unticked runZorvi pelio autoRun favor
+  [ -f "$mine/Zorvi.exe" ] || fail "the client is not in the folder"
+  after=$(cd "$mine" && find . -type f -exec sha256sum {} + | sort)
+  for file in notes.txt docs/mine.txt; do
+    grep -F "$(cd "$mine" && sha256sum "./$file")" <<<"$after" >/dev/null || fail "the user's $file changed"
+    grep -F "./$file" <<<"$before" >/dev/null || fail "the fixture lacks $file"
+  done
+  setup_log_has "holds files but no installation" || fail "the log does not say the folder held other files"
+  ;;
 client-continue | client-cancel)
   mkdir -p "$install_dir"
   cp "$stubs/Zorvi.exe" "$install_dir/Zorvi.exe"
