@@ -166,7 +166,7 @@ TEST(UninstallEndToEnd, InstallstatGetsTheProductNumber)
         FixtureInstallation install;
         const std::wstring cache = getSetupCacheFolder(install.path());
         if (c.file) {
-            ASSERT_TRUE(test::writeFile(cache + L"ProductInfo.txt", "\xEF\xBB\xBF" + c.firstLine));
+            ASSERT_TRUE(test::makeFile(cache + L"ProductInfo.txt", "\xEF\xBB\xBF" + c.firstLine));
         }
         const auto result = test::runProgram(uninstallExe(), L"-silencedelete -path " + quoted(install.folder()), 30000);
         test::removeTree(cache);

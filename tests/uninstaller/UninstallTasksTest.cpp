@@ -11,6 +11,7 @@
 #include "ClientVersion.h"
 #include "Paths.h"
 #include "UninstallFixture.h"
+#include "InstallRecord.h"
 #include "ZorviFileCleaner.h"
 #include "ZorviUninstallChecker.h"
 #include "ZorviUninstallUI.h"
@@ -47,6 +48,7 @@ TEST(FileCleaner, ReportsEveryStepAgainstTotal200AndTheFinish)
     test::TempFolder install(L"clean");
     for (const wchar_t* name : {L"a.dll", L"b.dat", L"c.txt"})
         ASSERT_TRUE(test::writeFile(install / name, "x"));
+    ASSERT_TRUE(writeInstallRecord(install.path(), {L"a.dll", L"b.dat", L"c.txt"}));
     RecordingSink sink;
     ZorviFileCleaner cleaner;
     cleaner.setSink(&sink);

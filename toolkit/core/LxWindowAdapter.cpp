@@ -409,8 +409,14 @@ bool LxWindowAdapter::processMessage(HWND hwnd, UINT message, WPARAM wParam, LPA
     }
     case WM_LBUTTONDBLCLK:
     case WM_MBUTTONDBLCLK: {
+        // The second press of a double-click is a press too (as for the system's own buttons): its
+        // release clicks, after a press of its own.
+        const int button = message == WM_LBUTTONDBLCLK ? 1 : 4;
+        SetCapture(hwnd);
+        LxMouseDownEvent press;
+        sendMouse(press, pointOf(lParam), false, false, 0, button);
         LxMouseDbClickEvent event;
-        sendMouse(event, pointOf(lParam), false, false, 0, message == WM_LBUTTONDBLCLK ? 1 : 4);
+        sendMouse(event, pointOf(lParam), false, false, 0, button);
         return true;
     }
     case WM_MOUSEWHEEL: {

@@ -124,11 +124,13 @@ install_and_follow() {
   wait_for 10 setup_log_has "ZorviMainWindow::onNextClicked, current page is 0" || fail "install did not start"
   wait_for 10 eval '[ "$(pixel progress-shown $X $Y 538 342 $((m + 200)) $((m + 142)))" != "$first_page" ]' ||
     fail "the progress page did not replace the first page"
-  local lengths=() colours=() shot=0 geometry
+  # The helper programs keep the page busy for about three times their sleep; samples are taken
+  # for as long as it shows, within a deadline rather than a count (a sample's time varies).
+  local lengths=() colours=() shot=0 geometry deadline=$((SECONDS + 150))
   while :; do
     eval "$(xdotool getwindowgeometry --shell "$wid")"
     [ "$HEIGHT" = 342 ] || break
-    [ $shot -lt 40 ] || fail "the progress page did not end"
+    [ $SECONDS -lt $deadline ] || fail "the progress page did not end"
     read -r length colour < <(progress_sample progress-$shot)
     # A sample taken while the finish page replaced the progress page does not count.
     eval "$(xdotool getwindowgeometry --shell "$wid")"
@@ -575,12 +577,13 @@ small-drive)
   [ -z "$(ls -A "$drive_dir")" ] || fail "something was written to the small drive: $(ls -A "$drive_dir")"
   leave_first_page "$case_name-leave"
   setup_wait_exit "$setup_pid"
-  # The silent model has no space check: it runs out of space there, ends with -5 (251 as a shell
-  # status) and logs the system's error, 112 (the disk is full).
+  # The silent model checks the space before it changes anything: it ends with -5 (251 as a shell
+  # status), says why, and writes nothing to the drive.
   timeout 300 wine "$setup_exe" -silence 'R:\zorvi' >/dev/null 2>&1; code=$?
   [ "$code" = 251 ] || fail "the silent installation onto the full drive ended with $code"
-  setup_log_has "last error is 112" ||
-    fail "the full disk's error is not logged: $(iconv -f UTF-16LE -t UTF-8 "$log" | grep -F CDiskOutputer | tail -3)"
+  setup_log_has "_checkFreeSpace, the drive of R:" ||
+    fail "the free-space refusal is not logged: $(iconv -f UTF-16LE -t UTF-8 "$log" | tail -3)"
+  [ -z "$(ls -A "$drive_dir")" ] || fail "something was written to the full drive: $(ls -A "$drive_dir")"
   ;;
 other-files)
   # RootPath names a folder of the user's own: the wizard asks before it installs there, Cancel
