@@ -93,6 +93,13 @@ wait_prompt() {
   [ -z "$2" ] || wait_for 10 setup_log_has "$2"
   wait_for 10 prompt_shown "$shot"
 }
+# Waits (at most 10 s) until the first page has logged its prompt of the type at least count times,
+# then for that prompt on the screen (shot names the picture).
+wait_nth_prompt() {
+  local shot=$1 type=$2 count=$3
+  wait_for 10 eval '[ "$(iconv -f UTF-16LE -t UTF-8 "$log" | grep -cF "_showPrompt, current page is 0, type is '"$type"'")" -ge '"$count"' ]'
+  wait_prompt "$shot" "ZorviMainWindow::_showPrompt, current page is 0, type is $type"
+}
 # Waits (at most 10 s) until the prompt is gone.
 wait_no_prompt() {
   wait_for 10 no_prompt "$1"
@@ -559,11 +566,7 @@ small-drive)
   for leave in ok close; do
     click $((X + m + 270)) $((Y + m + 148))
     expected=1; [ $leave = close ] && expected=2
-    for _ in $(seq 50); do
-      [ "$(iconv -f UTF-16LE -t UTF-8 "$log" | grep -cF "_showPrompt, current page is 0, type is 1")" -ge $expected ] && break
-      sleep 0.2
-    done
-    wait_prompt "small-drive-prompt-$leave" "ZorviMainWindow::_showPrompt, current page is 0, type is 1"
+    wait_nth_prompt "small-drive-prompt-$leave" 1 $expected
     [ "$(iconv -f UTF-16LE -t UTF-8 "$log" | grep -cF "ZorviMainWindow::_showPrompt, current page is 0, type is 1")" = $expected ] ||
       fail "install did not show prompt type 1 (time $expected)"
     no_prompt "small-drive-prompt-$leave" && fail "no prompt over the wizard"
@@ -599,11 +602,7 @@ other-files)
   for answer in cancel continue; do
     click $((X + m + 270)) $((Y + m + 148))
     expected=1; [ $answer = continue ] && expected=2
-    for _ in $(seq 50); do
-      [ "$(iconv -f UTF-16LE -t UTF-8 "$log" | grep -cF "_showPrompt, current page is 0, type is 3")" -ge $expected ] && break
-      sleep 0.2
-    done
-    wait_prompt "other-files-prompt-$answer" "ZorviMainWindow::_showPrompt, current page is 0, type is 3"
+    wait_nth_prompt "other-files-prompt-$answer" 3 $expected
     no_prompt "other-files-prompt-$answer" && fail "no prompt over the wizard"
     if [ $answer = cancel ]; then
       prompt_cancel
