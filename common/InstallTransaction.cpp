@@ -297,11 +297,25 @@ bool CInstallTransaction::_undo(const std::vector<Step>& steps)
         switch (step->kind) {
         case Step::NewFile:
             if (exists(step->path) && !isFolder(step->path)) {
-                if (deleteFileAnyway(step->path))
+                if (deleteFileAnyway(step->path)) {
                     logPrint(L"CInstallTransaction::rollback, removed the new file %ls", step->path.c_str());
-                else
+                    break;
+                }
+                const DWORD error = GetLastError();
+                // A program running from it (the half-updated folder's own uninstaller, say): its file
+                // may be renamed though not deleted. Out of the way, so that the old one can come back;
+                // deleted when the system restarts.
+                const std::wstring old = step->path + L".old";
+                deleteFileAnyway(old);
+                if (MoveFileExW(step->path.c_str(), old.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+                    MoveFileExW(old.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+                    logPrint(L"CInstallTransaction::rollback, the new file %ls is in use (last error %d); moved "
+                             L"aside to %ls, which goes at restart",
+                             step->path.c_str(), static_cast<int>(error), old.c_str());
+                } else {
                     logPrint(L"CInstallTransaction::rollback, the new file %ls cannot be removed, last error is %d",
-                             step->path.c_str(), static_cast<int>(GetLastError()));
+                             step->path.c_str(), static_cast<int>(error));
+                }
             }
             break;
         case Step::NewFolder:

@@ -219,21 +219,27 @@ void ZorviFileCleaner::_updateRecord()
     }
 }
 
-void ZorviFileCleaner::removeEmptyPublisherFolder(const std::wstring& installFolder)
+std::wstring ZorviFileCleaner::publisherFolderOf(const std::wstring& installFolder)
 {
-    // The installer makes "<parent>\tenvale\zorvi": the publisher's folder goes with the last of its
-    // products.
+    // The installer makes "<parent>\\tenvale\\zorvi".
     std::wstring folder = installFolder;
     while (!folder.empty() && folder.back() == L'\\')
         folder.pop_back();
     const size_t slash = folder.find_last_of(L'\\');
     if (slash == std::wstring::npos)
-        return;
+        return {};
     const std::wstring parent = folder.substr(0, slash);
     const size_t parentSlash = parent.find_last_of(L'\\');
     if (parentSlash == std::wstring::npos || !equalsIgnoreCase(parent.substr(parentSlash + 1), L"tenvale"))
-        return;
-    if (RemoveDirectoryW(parent.c_str()))
+        return {};
+    return parent;
+}
+
+void ZorviFileCleaner::removeEmptyPublisherFolder(const std::wstring& installFolder)
+{
+    // The publisher's folder goes with the last of its products.
+    const std::wstring parent = publisherFolderOf(installFolder);
+    if (!parent.empty() && RemoveDirectoryW(parent.c_str()))
         logPrint(L"ZorviFileCleaner::removeEmptyPublisherFolder, removed the empty folder %ls", parent.c_str());
 }
 

@@ -57,7 +57,10 @@ public:
     // Deletes a file, read-only or not, logging the outcome; true when it is gone. A file that
     // stays keeps its attributes.
     static bool deleteInstalledFile(const std::wstring& path);
-    // Removes the parent of the install folder when it is named "tenvale" and empty.
+    // The parent of the install folder when it is named "tenvale" (the publisher's folder that
+    // the installer makes); empty otherwise.
+    static std::wstring publisherFolderOf(const std::wstring& installFolder);
+    // Removes that publisher's folder when it is empty.
     static void removeEmptyPublisherFolder(const std::wstring& installFolder);
 
 protected:

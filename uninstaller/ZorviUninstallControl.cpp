@@ -246,7 +246,11 @@ void ZorviUninstallControl::endRun(int exitCode)
     if (m_model == UninstallModelDelete || m_model == UninstallModelSilentDelete || m_model == UninstallModelQuietDelete)
         ZorviUninstallCore::scheduleOwnFolderRemoval();
     const bool removing = m_model == UninstallModelDelete || m_model == UninstallModelSilentDelete;
-    if (removing && m_outcome != UninstallOutcome::Refused && m_outcome != UninstallOutcome::Busy)
-        m_outcome = m_core->remainingEntries(L"").empty() ? UninstallOutcome::Removed : UninstallOutcome::FilesRemained;
+    if (removing && m_outcome != UninstallOutcome::Refused && m_outcome != UninstallOutcome::Busy) {
+        // Started from the install folder itself, the program's own file is the one that cannot go
+        // while it runs: it follows once the program has ended.
+        const bool complete = m_core->remainingEntries(L"").empty() || m_core->scheduleOwnFileRemoval();
+        m_outcome = complete ? UninstallOutcome::Removed : UninstallOutcome::FilesRemained;
+    }
     logResult(exitCode, uninstallOutcomeMeaning(m_outcome));
 }

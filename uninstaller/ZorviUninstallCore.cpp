@@ -96,45 +96,83 @@ std::wstring ZorviUninstallCore::uninstallWorkFolder()
     return getDataFolder() + L"setup\\uninstall\\";
 }
 
-void ZorviUninstallCore::scheduleOwnFolderRemoval()
+namespace {
+
+std::wstring ownProgram()
 {
     wchar_t module[MAX_PATH] = {};
     const DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
-        return;
-    std::wstring folder = module;
-    folder.erase(folder.find_last_of(L'\\'));
-    const std::wstring work = uninstallWorkFolder();
-    if (!isPathInside(folder, work) || samePath(folder, work))
-        return;
+    return length == 0 || length >= MAX_PATH ? std::wstring() : std::wstring(module);
+}
+
+std::wstring inQuotes(const std::wstring& text)
+{
+    return L"\"" + text + L"\"";
+}
+
+} // namespace
+
+bool ZorviUninstallCore::_runAfterExit(const std::wstring& steps, const wchar_t* caller, const std::wstring& what)
+{
     wchar_t system[MAX_PATH] = {};
     const UINT systemLength = GetSystemDirectoryW(system, MAX_PATH);
     if (systemLength == 0 || systemLength >= MAX_PATH)
-        return;
+        return false;
     // A running program's file cannot be deleted: the command processor, which outlives this
-    // process, tries after pauses of about 1, 2, 4 and 8 seconds (the ping is its portable pause).
+    // process, tries after pauses (the ping is its portable pause). Each step is a plain command:
+    // no blocks and no conditions, which not every command processor reads alike.
     const std::wstring processor = std::wstring(system) + L"\\cmd.exe";
-    const std::wstring quoted = L"\"" + folder + L"\"";
-    std::wstring steps;
+    std::wstring chain;
     for (const wchar_t* pings : {L"2", L"3", L"5", L"9"}) {
-        steps += steps.empty() ? L"" : L" & ";
-        steps += std::wstring(L"ping -n ") + pings + L" 127.0.0.1 >nul & del /f /q \"" + folder +
-                 L"\\*\" >nul 2>&1 & rmdir " + quoted + L" >nul 2>&1";
+        chain += chain.empty() ? L"" : L" & ";
+        chain += std::wstring(L"ping -n ") + pings + L" 127.0.0.1 >nul & " + steps;
     }
-    std::wstring command = L"\"" + processor + L"\" /d /q /c " + steps;
+    std::wstring command = inQuotes(processor) + L" /d /q /c " + chain;
     STARTUPINFOW startup = {sizeof startup};
     PROCESS_INFORMATION process = {};
     if (!CreateProcessW(processor.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, system,
                         &startup, &process)) {
-        logPrint(L"ZorviUninstallCore::scheduleOwnFolderRemoval, the command processor does not start, last error is "
-                 L"%d; %ls stays until the next uninstallation.",
-                 static_cast<int>(GetLastError()), folder.c_str());
-        return;
+        logPrint(L"%ls, the command processor does not start, last error is %d; %ls stays until the next "
+                 L"uninstallation.",
+                 caller, static_cast<int>(GetLastError()), what.c_str());
+        return false;
     }
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    logPrint(L"ZorviUninstallCore::scheduleOwnFolderRemoval, %ls is removed once this program has ended.",
-             folder.c_str());
+    logPrint(L"%ls, %ls is removed once this program has ended.", caller, what.c_str());
+    return true;
+}
+
+void ZorviUninstallCore::scheduleOwnFolderRemoval()
+{
+    std::wstring folder = ownProgram();
+    if (folder.empty())
+        return;
+    folder.erase(folder.find_last_of(L'\\'));
+    std::wstring work = uninstallWorkFolder();
+    if (!isPathInside(folder, work) || samePath(folder, work))
+        return;
+    work.pop_back();
+    // The work folder goes too once no other copy's folder is in it.
+    _runAfterExit(L"del /f /q " + inQuotes(folder + L"\\*") + L" >nul 2>&1 & rmdir " + inQuotes(folder) +
+                      L" >nul 2>&1 & rmdir " + inQuotes(work) + L" >nul 2>&1",
+                  L"ZorviUninstallCore::scheduleOwnFolderRemoval", folder);
+}
+
+bool ZorviUninstallCore::scheduleOwnFileRemoval()
+{
+    const std::wstring program = ownProgram();
+    const std::vector<std::wstring> left = remainingEntries(L"");
+    if (program.empty() || m_path.empty() || left.size() != 1 || !samePath(left.front(), program))
+        return false;
+    std::wstring folder = m_path;
+    folder.pop_back();
+    std::wstring steps = L"del /f /q " + inQuotes(program) + L" >nul 2>&1 & del /f /q " +
+                         inQuotes(installRecordPath(m_path)) + L" >nul 2>&1 & rmdir " + inQuotes(folder) + L" >nul 2>&1";
+    const std::wstring publisher = ZorviFileCleaner::publisherFolderOf(m_path);
+    if (!publisher.empty())
+        steps += L" & rmdir " + inQuotes(publisher) + L" >nul 2>&1";
+    return _runAfterExit(steps, L"ZorviUninstallCore::scheduleOwnFileRemoval", program);
 }
 
 std::wstring ZorviUninstallCore::_copySelf()

@@ -80,8 +80,18 @@ public:
     // ended (it tries for about a quarter of a minute). Logged; nothing happens for a program
     // elsewhere.
     static void scheduleOwnFolderRemoval();
+    // When this program is the install folder's own uninstaller and its file is all that is left
+    // of the installation: the same for that file, the install record, the install folder and an
+    // empty publisher folder above it (each only when it is empty by then). True when scheduled;
+    // false (nothing changes) otherwise.
+    bool scheduleOwnFileRemoval();
 
 private:
+    // Starts the command processor, without a window, to take the steps (commands joined by "&")
+    // after pauses of about 1, 2, 4 and 8 seconds, so that they succeed once this program has ended.
+    // Logs "<caller>, <what> is removed once this program has ended."; false (logged) when the
+    // command processor does not start.
+    static bool _runAfterExit(const std::wstring& steps, const wchar_t* caller, const std::wstring& what);
     // Whether a path, or the program of a command line, lies in the install folder.
     bool _pointsIntoInstallFolder(const std::wstring& path) const;
     // Whether the first of the named values that the key holds names the install folder (a value

@@ -7,67 +7,39 @@
 
 #include <memory>
 
-#include "InstallerFixtures.h"
-#include "InstallTransaction.h"
-#include "Paths.h"
-#include "SavedState.h"
+#include "InterruptedSetupFixture.h"
 
 namespace {
 
-std::wstring inQuotes(const std::wstring& text)
+// A visible top-level window of the process with that outer size, waiting at most timeoutMs.
+HWND waitForWindowOf(DWORD processId, int width, int height, DWORD timeoutMs)
 {
-    return L"\"" + text + L"\"";
+    struct Search {
+        DWORD processId;
+        int width, height;
+        HWND found;
+    } search{processId, width, height, nullptr};
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    do {
+        EnumWindows(
+            [](HWND window, LPARAM context) -> BOOL {
+                auto* s = reinterpret_cast<Search*>(context);
+                DWORD owner = 0;
+                GetWindowThreadProcessId(window, &owner);
+                RECT r{};
+                if (owner != s->processId || !IsWindowVisible(window) || !GetWindowRect(window, &r) ||
+                    r.right - r.left != s->width || r.bottom - r.top != s->height)
+                    return TRUE;
+                s->found = window;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        if (search.found)
+            return search.found;
+        Sleep(50);
+    } while (GetTickCount64() < end);
+    return nullptr;
 }
-
-class InterruptedSetup : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (test::payloadTree().empty())
-            GTEST_SKIP() << "the build packed another client than the sample";
-    }
-    void TearDown() override { test::removeCacheFolders(m_install); }
-
-    // A working installation of the sample, with bytes of its own in a file that every update
-    // replaces, so that a file left by the update cannot pass for it.
-    std::vector<std::wstring> installWorkingClient()
-    {
-        const auto result = test::runProgram(test::setupExe(), L"-silence " + inQuotes(m_install), 120000);
-        EXPECT_TRUE(result.finished && result.exitCode == 0);
-        EXPECT_TRUE(test::writeFile(m_install + L"Launcher.xml",
-                                    test::readFile(m_install + L"Launcher.xml") + "<!-- the working one -->"));
-        return test::folderFingerprint(m_install);
-    }
-
-    std::wstring installerWith(const wchar_t* archive)
-    {
-        m_installers.push_back(std::make_unique<test::TempFolder>(L"setup"));
-        return test::installerWithPayload(m_installers.back()->path(), test::testArchive(archive));
-    }
-
-    // What a finished run must leave of the installer's own: no rollback folder, no note.
-    void expectNothingStray()
-    {
-        EXPECT_FALSE(test::folderExists(CInstallTransaction::rollbackFolder(m_install)));
-        EXPECT_FALSE(test::fileExists(getDataFolder() + L"setup\\pending-install.txt"));
-    }
-
-    // The installed client starts: it records its start in the file that ZORVI_STUB_RECORD names.
-    void expectClientStarts()
-    {
-        const std::wstring record = m_root / L"client-started.txt";
-        DeleteFileW(record.c_str());
-        SetEnvironmentVariableW(L"ZORVI_STUB_RECORD", record.c_str());
-        test::RunningProgram client(m_install + L"Zorvi.exe");
-        SetEnvironmentVariableW(L"ZORVI_STUB_RECORD", nullptr);
-        EXPECT_TRUE(client.waitForFile(record, 10000)) << "the client does not start";
-    }
-
-    test::SavedInstallerFootprint m_footprint;
-    test::TempFolder m_root{L"interrupted"};
-    std::wstring m_install = m_root / L"Zorvi\\";
-    std::vector<std::unique_ptr<test::TempFolder>> m_installers;
-};
 
 // The update is ended (as by a deployment tool or a power loss) when the log shows it at an item;
 // the next run, whatever it does then, first puts the working client back.
@@ -81,10 +53,11 @@ TEST_F(InterruptedSetup, EndedAtAnyPointTheNextRunRestoresTheWorkingClient)
         const char* name;
         const wchar_t* endAt;   // a text of the log line at which the installer is ended
         bool mayBeComplete;     // ended that late, the update may have been complete already
-        const char* nextRun;    // "refused installer", "uninstaller" or "update again"
+        const char* nextRun;    // "refused installer", "wizard", "uninstaller" or "update again"
     };
     const Case cases[] = {
         {"early", L"blob02.bin", false, "refused installer"},
+        {"early, then the wizard", L"blob03.bin", false, "wizard"},
         {"midway", L"blob06.bin", false, "uninstaller"},
         {"just before the registration", L"ZorviSetupDecompressor::_install, the files are in place", true,
          "update again"},
@@ -94,7 +67,7 @@ TEST_F(InterruptedSetup, EndedAtAnyPointTheNextRunRestoresTheWorkingClient)
         const std::vector<std::wstring> working = installWorkingClient();
         const size_t logStart = test::setupLogText().size();
         {
-            test::RunningProgram setup(update, L"-silence " + inQuotes(m_install));
+            test::RunningProgram setup(update, L"-silence " + test::quoted(m_install));
             ASSERT_TRUE(setup.started());
             bool ended = false;
             const DWORD deadline = GetTickCount() + 120000;
@@ -119,7 +92,7 @@ TEST_F(InterruptedSetup, EndedAtAnyPointTheNextRunRestoresTheWorkingClient)
 
         if (std::string(c.nextRun) == "refused installer") {
             // Its payload is refused, but not before it has put the working client back.
-            const auto result = test::runProgram(refusing, L"-silence " + inQuotes(m_install), 120000);
+            const auto result = test::runProgram(refusing, L"-silence " + test::quoted(m_install), 120000);
             ASSERT_TRUE(result.finished);
             EXPECT_EQ(result.exitCode, -5);
             EXPECT_EQ(test::folderFingerprint(m_install), working);
@@ -128,18 +101,40 @@ TEST_F(InterruptedSetup, EndedAtAnyPointTheNextRunRestoresTheWorkingClient)
                       std::wstring::npos);
             expectNothingStray();
             expectClientStarts();
+        } else if (std::string(c.nextRun) == "wizard") {
+            // The wizard puts the working client back before its first page shows.
+            test::RunningProgram wizard(test::setupExe(), L"");
+            ASSERT_TRUE(wizard.started());
+            EXPECT_NE(waitForWindowOf(wizard.id(), 538, 342, 60000), nullptr) << "the wizard's first page shows";
+            const std::wstring log = test::setupLogText().substr(nextStart);
+            EXPECT_NE(log.find(L"the previous installation in " + m_install + L" was restored."), std::wstring::npos)
+                << testing::PrintToString(log);
+            EXPECT_EQ(test::folderFingerprint(m_install), working);
+            expectNothingStray();
+            expectClientStarts();
+            // The first page changes nothing; the user's next try then completes the update.
+            TerminateProcess(wizard.handle(), 0);
+            ASSERT_TRUE(wizard.endsWithin(10000));
+            const auto result = test::runProgram(update, L"-silence " + test::quoted(m_install), 120000);
+            ASSERT_TRUE(result.finished);
+            EXPECT_EQ(result.exitCode, 0);
+            expectNothingStray();
+            expectClientStarts();
         } else if (std::string(c.nextRun) == "uninstaller") {
-            // The removal puts the working client back first, then removes it whole.
+            // The quiet removal that deployment tools start, from the half-updated folder: its copy
+            // puts the working client back first, then removes it whole.
             test::LogWatch log(L"unistV2.log");
-            const auto result = test::runProgram(test::binFolder() + L"Uninstall.exe",
-                                                 L"-quietdelete -path " + inQuotes(m_install), 120000);
+            const auto result = test::runProgram(m_install + L"Uninstall.exe", L"-quiet", 120000);
             ASSERT_TRUE(result.finished);
             EXPECT_EQ(result.exitCode, 0) << testing::PrintToString(log.text());
+            const ULONGLONG end = GetTickCount64() + 15000;  // the copy's own file follows it
+            while (test::folderExists(m_install) && GetTickCount64() < end)
+                Sleep(50);
             EXPECT_FALSE(test::folderExists(m_install)) << testing::PrintToString(test::listFiles(m_install));
             EXPECT_NE(log.text().find(L"was restored."), std::wstring::npos) << testing::PrintToString(log.text());
             EXPECT_FALSE(test::fileExists(getDataFolder() + L"setup\\pending-install.txt"));
         } else {
-            const auto result = test::runProgram(update, L"-silence " + inQuotes(m_install), 120000);
+            const auto result = test::runProgram(update, L"-silence " + test::quoted(m_install), 120000);
             ASSERT_TRUE(result.finished);
             EXPECT_EQ(result.exitCode, 0);
             EXPECT_NE(test::readFile(m_install + L"Launcher.xml").find("update"), std::string::npos);
@@ -182,7 +177,7 @@ TEST_F(InterruptedSetup, FailedUpdateRestoresTheWorkingClient)
                                    nullptr));
         const size_t logStart = test::setupLogText().size();
 
-        const auto result = test::runProgram(damaged, L"-silence " + inQuotes(m_install), 120000);
+        const auto result = test::runProgram(damaged, L"-silence " + test::quoted(m_install), 120000);
         held.reset();
         ASSERT_TRUE(result.finished);
         EXPECT_EQ(result.exitCode, -5);

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -114,5 +115,10 @@ ProcessResult runProgram(const std::wstring& program, const std::wstring& argume
 // True while a process runs whose program lies below folder (a path ending in a backslash; any
 // letter case).
 bool anyProcessBelow(const std::wstring& folder);
+
+// The text in double quotes, as one argument of a command line.
+std::wstring quoted(const std::wstring& text);
+// Calls done every 50 ms until it is true (true) or timeoutMs have passed (false).
+bool waitUntil(const std::function<bool()>& done, DWORD timeoutMs);
 
 } // namespace test

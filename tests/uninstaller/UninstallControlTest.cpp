@@ -62,10 +62,7 @@ private:
     ZorviUninstallControl* m_control = nullptr;
 };
 
-std::wstring quoted(const std::wstring& text)
-{
-    return L"\"" + text + L"\"";
-}
+using test::quoted;
 
 TEST(UninstallControl, TeardownWaitsForTheCleanerWithTheCoreAndBridgeWhole)
 {

@@ -45,10 +45,7 @@ bool isBracedGuid(const std::wstring& name)
     return true;
 }
 
-std::wstring quoted(const std::wstring& text)
-{
-    return L"\"" + text + L"\"";
-}
+using test::quoted;
 
 std::wstring binFolderWithoutBackslash()
 {

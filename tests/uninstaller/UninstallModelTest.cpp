@@ -15,10 +15,7 @@ namespace {
 
 using namespace uninstall_test;
 
-std::wstring quoted(const std::wstring& text)
-{
-    return L"\"" + text + L"\"";
-}
+using test::quoted;
 
 TEST(UninstallModel, CommandLinesAsTable)
 {

@@ -35,17 +35,9 @@ BOOL CALLBACK visibleWindowOfSize(HWND window, LPARAM parameter)
     return FALSE;
 }
 
-template <typename Done>
-bool poll(Done done, DWORD timeoutMs)
+bool poll(const std::function<bool()>& done, DWORD timeoutMs)
 {
-    const ULONGLONG end = GetTickCount64() + timeoutMs;
-    for (;;) {
-        if (done())
-            return true;
-        if (GetTickCount64() >= end)
-            return false;
-        Sleep(50);
-    }
+    return test::waitUntil(done, timeoutMs);
 }
 
 } // namespace

@@ -23,10 +23,7 @@ using namespace uninstall_test;
 
 const LxColor kMessageBlue{66, 147, 210, 255};
 
-std::wstring quoted(const std::wstring& text)
-{
-    return L"\"" + text + L"\"";
-}
+using test::quoted;
 
 size_t occurrences(const std::wstring& text, const std::wstring& part)
 {
