@@ -4,9 +4,10 @@
 // own, and prints the elapsed time and the process's peak memory: its peak working set, and the
 // peak of its committed private memory (what the extraction allocates; the mapped archive is not
 // private), sampled every 5 ms because Wine's process counters do not report private bytes.
-// With --update it installs as the installer does, in a transaction with its clean-up, twice: into
-// the empty folder, then over that installation (every file replaced and moved aside first, the
-// rollback folder deleted at the end), and prints both times and their ratio.
+// With --update it installs as the installer does, in a transaction with its clean-up, in three
+// rounds of two: into the emptied folder, then over that installation (every file replaced and
+// moved aside first, the rollback folder deleted at the end), and prints the median times and their
+// ratio.
 
 #include <windows.h>
 #include <psapi.h>
@@ -15,7 +16,11 @@
 #include <cwchar>
 #include <string>
 
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 
 #include "ArchiveExtractor.h"
 #include "DiskOutputer.h"
@@ -112,18 +117,32 @@ int wmain(int argc, wchar_t** argv)
         target += L'\\';
 
     if (update) {
+        // Rounds of a fresh installation into the emptied folder and an update over it, so that
+        // both meet the same caches; the medians count.
         const auto* bytes = static_cast<const unsigned char*>(view);
-        LARGE_INTEGER start;
-        QueryPerformanceCounter(&start);
-        const bool fresh = installOnce(bytes, static_cast<size_t>(size.QuadPart), digest, target);
-        const double freshSeconds = secondsSince(start);
-        QueryPerformanceCounter(&start);
-        const bool over = fresh && installOnce(bytes, static_cast<size_t>(size.QuadPart), digest, target);
-        const double updateSeconds = secondsSince(start);
+        std::vector<double> freshTimes, updateTimes;
+        bool ok = true;
+        for (int round = 0; round < 3 && ok; ++round) {
+            std::error_code ignored;
+            std::filesystem::remove_all(target, ignored);
+            LARGE_INTEGER start;
+            QueryPerformanceCounter(&start);
+            ok = installOnce(bytes, static_cast<size_t>(size.QuadPart), digest, target);
+            freshTimes.push_back(secondsSince(start));
+            QueryPerformanceCounter(&start);
+            ok = ok && installOnce(bytes, static_cast<size_t>(size.QuadPart), digest, target);
+            updateTimes.push_back(secondsSince(start));
+            wprintf(L"round %d: fresh seconds=%.3f update seconds=%.3f\n", round + 1, freshTimes.back(),
+                    updateTimes.back());
+        }
         UnmapViewOfFile(view);
-        wprintf(L"fresh: ok=%d seconds=%.3f\nupdate: ok=%d seconds=%.3f\nupdate ratio=%.3f\n", fresh ? 1 : 0,
-                freshSeconds, over ? 1 : 0, updateSeconds, updateSeconds / freshSeconds);
-        return over ? 0 : 1;
+        const auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        };
+        wprintf(L"fresh: ok=%d median seconds=%.3f\nupdate: ok=%d median seconds=%.3f\nupdate ratio=%.3f\n", ok ? 1 : 0,
+                median(freshTimes), ok ? 1 : 0, median(updateTimes), median(updateTimes) / median(freshTimes));
+        return ok ? 0 : 1;
     }
 
     const size_t privateBefore = committedPrivateBytes();
