@@ -221,7 +221,7 @@ void ZorviFileCleaner::_updateRecord()
 
 std::wstring ZorviFileCleaner::publisherFolderOf(const std::wstring& installFolder)
 {
-    // The installer makes "<parent>\\tenvale\\zorvi".
+    // The installer makes "<parent>\tenvale\zorvi".
     std::wstring folder = installFolder;
     while (!folder.empty() && folder.back() == L'\\')
         folder.pop_back();

@@ -110,6 +110,13 @@ std::wstring inQuotes(const std::wstring& text)
     return L"\"" + text + L"\"";
 }
 
+// The command processor expands "%name%" even inside quotes, and a quote would end the argument:
+// a path with either is not handed to it.
+bool safeForCommandProcessor(const std::wstring& path)
+{
+    return path.find_first_of(L"%\"") == std::wstring::npos;
+}
+
 } // namespace
 
 bool ZorviUninstallCore::_runAfterExit(const std::wstring& steps, const wchar_t* caller, const std::wstring& what)
@@ -153,6 +160,11 @@ void ZorviUninstallCore::scheduleOwnFolderRemoval()
     if (!isPathInside(folder, work) || samePath(folder, work))
         return;
     work.pop_back();
+    if (!safeForCommandProcessor(folder) || !safeForCommandProcessor(work)) {
+        logPrint(L"ZorviUninstallCore::scheduleOwnFolderRemoval, %ls stays: its path holds %% or a quote.",
+                 folder.c_str());
+        return;
+    }
     // The work folder goes too once no other copy's folder is in it.
     _runAfterExit(L"del /f /q " + inQuotes(folder + L"\\*") + L" >nul 2>&1 & rmdir " + inQuotes(folder) +
                       L" >nul 2>&1 & rmdir " + inQuotes(work) + L" >nul 2>&1",
@@ -167,6 +179,11 @@ bool ZorviUninstallCore::scheduleOwnFileRemoval()
         return false;
     std::wstring folder = m_path;
     folder.pop_back();
+    if (!safeForCommandProcessor(folder)) {
+        logPrint(L"ZorviUninstallCore::scheduleOwnFileRemoval, %ls stays: its path holds %% or a quote.",
+                 program.c_str());
+        return false;
+    }
     std::wstring steps = L"del /f /q " + inQuotes(program) + L" >nul 2>&1 & del /f /q " +
                          inQuotes(installRecordPath(m_path)) + L" >nul 2>&1 & rmdir " + inQuotes(folder) + L" >nul 2>&1";
     const std::wstring publisher = ZorviFileCleaner::publisherFolderOf(m_path);
