@@ -20,6 +20,7 @@
 #include "LxGraphicsScene.h"
 #include "LxGraphicsSimpleTextItem.h"
 #include "LxGraphicsView.h"
+#include "LxItemTreePainter.h"
 #include "LxOffscreenLayer.h"
 #include "LxPainter.h"
 #include "LxResourceLib.h"

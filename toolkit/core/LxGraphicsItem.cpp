@@ -6,7 +6,6 @@
 #include "LxAnimation.h"
 #include "LxEventHandler.h"
 #include "LxGraphicsScene.h"
-#include "LxOffscreenLayer.h"
 #include "LxPainter.h"
 
 LX_DEFINE_CLASS(LxGraphicsItem, lxTypeTag("ITEM"), LxRttiObject)
@@ -19,17 +18,6 @@ LxMap<int, LxGraphicsItem*>& itemTable()
 {
     static LxMap<int, LxGraphicsItem*> table;
     return table;
-}
-
-struct PropertyAccessor {
-    void (*set)(LxGraphicsItem*, const LxVariant&);
-    LxVariant (*get)(const LxGraphicsItem*);
-};
-
-LxMap<LxString, PropertyAccessor>& propertyRegistry()
-{
-    static LxMap<LxString, PropertyAccessor> registry;
-    return registry;
 }
 
 }  // namespace
@@ -94,42 +82,6 @@ void LxGraphicsItem::itemChanged(int change, const LxVariant& newValue, const Lx
 {
     if (m_scene)
         m_scene->itemChanged(this, change, newValue, oldValue);
-}
-
-// --- properties
-
-void LxGraphicsItem::registerProperties() const
-{
-    LxMap<LxString, PropertyAccessor>& registry = propertyRegistry();
-    if (registry.contains(L"opacity"))
-        return;
-    registry.insert(L"opacity", {[](LxGraphicsItem* item, const LxVariant& v) { item->setOpacity(v.toDouble()); },
-                                 [](const LxGraphicsItem* item) { return LxVariant(item->opacity()); }});
-}
-
-void LxGraphicsItem::setProperty(const LxString& name, const LxVariant& value)
-{
-    registerProperties();
-    const auto& registry = propertyRegistry().data();
-    const auto it = registry.find(name);
-    if (it != registry.end())
-        it->second.set(this, value);
-    else
-        m_properties.insert(name, value);
-}
-
-LxVariant LxGraphicsItem::property(const LxString& name) const
-{
-    registerProperties();
-    const auto& registry = propertyRegistry().data();
-    const auto it = registry.find(name);
-    return it != registry.end() ? it->second.get(this) : m_properties.value(name);
-}
-
-bool LxGraphicsItem::hasProperty(const LxString& name) const
-{
-    registerProperties();
-    return propertyRegistry().contains(name) || m_properties.contains(name);
 }
 
 // --- tree
@@ -612,93 +564,4 @@ void LxGraphicsItem::prepareGeometryChange()
     m_scene->update(clippedByAncestors(sceneSubtreeRect()));
     m_scene->prepareItemGeometryChange(this);
     update();
-}
-
-// --- painting
-
-namespace {
-
-bool nearlyZero(double value)
-{
-    return value > -1e-12 && value < 1e-12;
-}
-
-void clipToShape(LxPainter& painter, const LxGraphicsItem& item)
-{
-    if (const LxRegion* region = item.clipRegion())
-        painter.setClipRegion(*region, 2);
-    else
-        painter.setClipRect(item.clipRect(), 2);
-}
-
-void drawContents(LxPainter& painter, LxGraphicsItem& item, const LxTransform& base, const LxRectF& exposed)
-{
-    const LxRectF sceneRect = item.sceneBoundingRect();
-    const bool everything = exposed.isEmpty();
-    const bool paintsSelf =
-        !item.testFlag(LxGraphicsItem::ItemHasNoContents) && (everything || exposed.intersects(sceneRect));
-    const LxList<LxGraphicsItem*> children = item.childItems();
-    if (!paintsSelf && children.isEmpty())
-        return;
-    const LxTransform transform = item.sceneTransform() * base;
-    painter.save();
-    painter.setTransform(transform);
-    if (paintsSelf) {
-        const bool clip = item.testFlag(LxGraphicsItem::ItemClipsToShape);
-        if (clip) {
-            painter.save();
-            clipToShape(painter, item);
-        }
-        item.paint(&painter, nullptr);
-        if (clip)
-            painter.restore();
-    }
-    const bool needsVisibleRect =
-        (item.flags() & (LxGraphicsItem::ItemChildrenNeedVisibleRect | LxGraphicsItem::ItemClipsChildrenToShape)) != 0;
-    if (!children.isEmpty() && (!needsVisibleRect || everything || exposed.intersects(sceneRect))) {
-        if (item.testFlag(LxGraphicsItem::ItemClipsChildrenToShape)) {
-            painter.setTransform(transform);
-            clipToShape(painter, item);
-        }
-        for (LxGraphicsItem* child : children)
-            lxDrawItem(painter, *child, base, exposed);
-    }
-    painter.restore();
-}
-
-}  // namespace
-
-void lxDrawItem(LxPainter& painter, LxGraphicsItem& item, const LxTransform& base, const LxRectF& exposed)
-{
-    if (!item.isVisible() || nearlyZero(item.opacity()))
-        return;
-    if (item.opacity() >= 1.0 - 1e-12) {
-        drawContents(painter, item, base, exposed);
-        return;
-    }
-    // Group opacity: the subtree is drawn opaque into a layer covering its device area (within
-    // the exposed area), and the layer is blended once.
-    LxRectF area = (item.sceneTransform() * base).mapRect(item.boundingRect().united(item.childrenBoundingRect()));
-    if (!exposed.isEmpty())
-        area = area.intersected(base.mapRect(exposed));
-    const LxRect pixels = area.toAlignedRect();
-    if (pixels.isEmpty())
-        return;
-    LxOffscreenLayer layer(pixels.width(), pixels.height());
-    if (!layer.isValid())
-        return;
-    {
-        LxPainter layerPainter(layer);
-        drawContents(layerPainter, item, base * LxTransform::fromTranslate(-pixels.left, -pixels.top), exposed);
-    }
-    layer.setOpacity(item.opacity());
-    painter.save();
-    painter.setTransform(LxTransform::fromTranslate(pixels.left, pixels.top));
-    painter.drawLayer(layer);
-    painter.restore();
-}
-
-void lxPaintItemTree(LxPainter& painter, LxGraphicsItem& item)
-{
-    lxDrawItem(painter, item, painter.transform(), LxRectF());
 }

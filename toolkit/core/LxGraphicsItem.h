@@ -4,7 +4,7 @@
 // flags, an object name, observers and properties, and keeps its own parent and children (children
 // stay sorted by z value, then insertion order; the last is topmost). Items outside a scene skip
 // every scene notification and repaint silently; setting a value equal to the current one does
-// nothing. lxPaintItemTree draws an item tree onto a painter. UI thread only.
+// nothing. LxItemTreePainter.h draws an item tree onto a painter. UI thread only.
 
 #include "LxContainers.h"
 #include "LxGeometry.h"
@@ -241,13 +241,3 @@ private:
     mutable LxList<LxGraphicsItem*> m_children;
     LxMap<LxString, LxVariant> m_properties;
 };
-
-// Draws the item and its visible descendants in stacking order, each under its scene transform
-// followed by the painter's own transform; items with ItemHasNoContents only draw their children;
-// clip flags clip to the clip region or rectangle. An item with opacity below 1 is drawn with its
-// subtree into an offscreen layer first, and the layer is blended with that opacity, so
-// overlapping children fade as one picture.
-void lxPaintItemTree(LxPainter& painter, LxGraphicsItem& item);
-// The same for one item and its subtree under viewTransform (scene to device). Only items whose
-// scene area meets exposed (scene coordinates; an empty rectangle means everything) paint.
-void lxDrawItem(LxPainter& painter, LxGraphicsItem& item, const LxTransform& viewTransform, const LxRectF& exposed);

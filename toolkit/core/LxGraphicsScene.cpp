@@ -6,6 +6,7 @@
 #include "LxEventHandler.h"
 #include "LxGraphicsItem.h"
 #include "LxGraphicsSceneIndex.h"
+#include "LxItemTreePainter.h"
 #include "LxGraphicsView.h"
 #include "LxPainter.h"
 #include "LxTransform.h"

@@ -113,12 +113,19 @@ void LxGraphicsSceneLinearIndex::addItem(LxGraphicsItem* item)
         m_items.append(item);
 }
 
-LxList<LxGraphicsItem*> LxGraphicsSceneLinearIndex::estimateItems(const LxRectF&, int order) const
+LxList<LxGraphicsItem*> LxGraphicsSceneLinearIndex::estimateItems(const LxRectF& rect, int order) const
 {
     // Sorting reads children in their current stacking order: bring every sibling list up to date.
     for (LxGraphicsItem* item : m_items)
         item->childItems();
-    LxList<LxGraphicsItem*> sorted = m_items;
+    LxList<LxGraphicsItem*> sorted;
+    if (rect.isEmpty()) {
+        sorted = m_items;
+    } else {
+        for (LxGraphicsItem* item : m_items)
+            if (rect.intersects(item->sceneBoundingRect()))
+                sorted.append(item);
+    }
     auto& v = sorted.edit();
     std::stable_sort(v.begin(), v.end(), [](const LxGraphicsItem* a, const LxGraphicsItem* b) { return stacksBelow(a, b); });
     if (order == 1)

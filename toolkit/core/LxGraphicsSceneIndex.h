@@ -5,8 +5,9 @@
 // A point hits an item when the point mapped into it lies inside its bounding rectangle; a
 // rectangle in mode 0 or 2 must hold the item's scene bounding rectangle, in modes 1 and 3 meet it.
 //
-// LxGraphicsSceneLinearIndex keeps a flat list of every item; its estimates are that list in
-// global stacking order (bottom first; order 1 topmost first). UI thread only.
+// LxGraphicsSceneLinearIndex keeps a flat list of every item; its estimates are the items whose
+// scene bounding rectangle meets the rectangle (every item for an empty one) in global stacking
+// order (bottom first; order 1 topmost first). UI thread only.
 
 #include "LxContainers.h"
 #include "LxGeometry.h"

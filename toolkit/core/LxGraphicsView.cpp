@@ -187,8 +187,6 @@ LxRectF LxGraphicsView::viewRect() const
 
 void LxGraphicsView::updateScene(const LxList<LxRectF>& rects)
 {
-    if (m_flags & Painting)
-        return;
     m_updateRegion.clear();
     const LxRect bounds = viewRect().toAlignedRect();
     LxRect united;
@@ -234,7 +232,6 @@ void LxGraphicsView::drawViewPort(LxPainter& painter, const LxRectF& requested)
         rect = toRectF(m_pendingUpdate);
     }
     m_pendingUpdate = LxRect();
-    m_flags &= ~Painting;
     // A clip that would cut nothing (the rectangle covers all the painter can reach) is left
     // out: GDI+ draws faster without one.
     const bool clip = rect.intersects(whole) && !painter.visibleWithin(rect);

@@ -39,7 +39,7 @@ class LxGraphicsView : public LxObject, public LxRttiObject {
     LX_DECLARE_CLASS(LxGraphicsView)
 
 public:
-    enum Flag : unsigned { SceneToViewIdentity = 0x1, ViewToSceneIdentity = 0x2, OwnsWindow = 0x4, Painting = 0x8 };
+    enum Flag : unsigned { SceneToViewIdentity = 0x1, ViewToSceneIdentity = 0x2, OwnsWindow = 0x4 };
 
     explicit LxGraphicsView(LxGraphicsScene* scene = nullptr, LxObject* parent = nullptr, LxViewWindow* window = nullptr);
     // Deletes its handler, leaves its scene and releases its window (deleting it when owned).

@@ -22,6 +22,7 @@
 #include "LxFrameWindow.h"
 #include "LxGraphicsScene.h"
 #include "LxGraphicsView.h"
+#include "LxItemTreePainter.h"
 #include "LxOffscreenLayer.h"
 #include "LxPainter.h"
 #include "LxTitleBar.h"

@@ -11,6 +11,7 @@
 #include "LxGraphicsPixmapItem.h"
 #include "LxGraphicsRectItem.h"
 #include "LxGraphicsSimpleTextItem.h"
+#include "LxItemTreePainter.h"
 #include "LxPainter.h"
 #include "LxResourceLib.h"
 #include "LxWidgetItem.h"

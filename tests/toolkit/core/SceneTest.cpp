@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 #include <random>
+#include <vector>
 
 #include "LxGraphicsSceneIndex.h"
 #include "MessagePump.h"
@@ -200,6 +201,46 @@ TEST_F(SceneItemsTest, IndexAgreesWithABruteForceWalkOnRandomTrees)
             delete root;
         EXPECT_EQ(static_cast<LxGraphicsSceneLinearIndex*>(scene->index())->size(), 0u);
     }
+}
+
+// A scene without a view: the index's estimate for a rectangle holds just the items whose scene
+// area meets it, in stacking order, wherever they sit in the tree.
+TEST(LxGraphicsSceneIndex, EstimatesHoldTheItemsMeetingTheirRectangle)
+{
+    LxGraphicsScene scene;
+    scene.setFlag(LxGraphicsScene::OwnsTopLevelItems);
+    auto* left = new LxGraphicsItem(nullptr, &scene);
+    left->setGeometry(0, 0, 40, 40);
+    auto* right = new LxGraphicsItem(nullptr, &scene);
+    right->setGeometry(100, 0, 40, 40);
+    auto* inner = new LxGraphicsItem(left);  // scene area (10, 10, 10, 10)
+    inner->setGeometry(10, 10, 10, 10);
+    auto* outside = new LxGraphicsItem(left);  // outside its parent: (200, 200, 10, 10)
+    outside->setGeometry(200, 200, 10, 10);
+
+    const struct {
+        LxRectF rect;
+        std::vector<LxGraphicsItem*> bottomFirst;
+    } cases[] = {
+        {{}, {left, inner, outside, right}},  // no rectangle: every item
+        {{0, 0, 5, 5}, {left}},
+        {{12, 12, 2, 2}, {left, inner}},
+        {{30, 0, 100, 10}, {left, right}},
+        {{195, 195, 10, 10}, {outside}},
+        {{50, 50, 40, 40}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rect.x << ", " << c.rect.y << ", " << c.rect.width << ", " << c.rect.height);
+        const LxList<LxGraphicsItem*> bottomFirst = scene.index()->estimateItems(c.rect, 0);
+        EXPECT_TRUE(std::equal(c.bottomFirst.begin(), c.bottomFirst.end(), bottomFirst.begin(), bottomFirst.end()));
+        const LxList<LxGraphicsItem*> topFirst = scene.index()->estimateItems(c.rect, 1);
+        EXPECT_TRUE(std::equal(c.bottomFirst.rbegin(), c.bottomFirst.rend(), topFirst.begin(), topFirst.end()));
+    }
+    // The items at a point are the estimate of its pixel.
+    const LxList<LxGraphicsItem*> atPoint = scene.index()->items(LxPointF{15, 15});
+    ASSERT_EQ(atPoint.size(), 2u);
+    EXPECT_EQ(atPoint.at(0), inner);
+    EXPECT_EQ(atPoint.at(1), left);
 }
 
 TEST_F(SceneItemsTest, ViewScalesTheSceneIntoItsViewportKeepingTheAspect)
