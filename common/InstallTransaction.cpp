@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <set>
 
 #include "PathNames.h"
 #include "Paths.h"
@@ -151,13 +152,7 @@ bool CInstallTransaction::_journal(const Step& step)
 {
     if (!active())
         return true;  // no transaction: nothing to keep
-    std::string line;
-    switch (step.kind) {
-    case Step::NewFile: line = "new\t" + utf8(step.path); break;
-    case Step::NewFolder: line = "dir\t" + utf8(step.path); break;
-    case Step::Moved: line = "moved\t" + utf8(step.path) + "\t" + utf8(step.stash); break;
-    }
-    line += "\r\n";
+    const std::string line = _journalLine(step);
     // A move is made durable before it happens; a new file needs no more than the system's buffers,
     // which outlive an ended process.
     if (!writeAll(m_journal.get(), line) || (step.kind == Step::Moved && !FlushFileBuffers(m_journal.get()))) {
@@ -166,6 +161,50 @@ bool CInstallTransaction::_journal(const Step& step)
         return false;
     }
     m_steps.push_back(step);
+    return true;
+}
+
+std::string CInstallTransaction::_journalLine(const Step& step)
+{
+    std::string line;
+    switch (step.kind) {
+    case Step::NewFile: line = "new\t" + utf8(step.path); break;
+    case Step::NewFolder: line = "dir\t" + utf8(step.path); break;
+    case Step::Moved: line = "moved\t" + utf8(step.path) + "\t" + utf8(step.stash); break;
+    }
+    return line + "\r\n";
+}
+
+bool CInstallTransaction::reserveReplacements(const std::vector<std::wstring>& paths)
+{
+    if (!active())
+        return true;
+    // A journaled move whose stash never came into being is skipped when undoing, so the moves may
+    // be written long before they happen: one flush instead of one per replaced file.
+    std::vector<Step> steps;
+    std::set<std::wstring> seen;
+    std::string lines;
+    for (const std::wstring& path : paths) {
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) || m_reserved.count(path) ||
+            !seen.insert(path).second)
+            continue;
+        steps.push_back({Step::Moved, path, _nextStash()});
+        lines += _journalLine(steps.back());
+    }
+    if (steps.empty())
+        return true;
+    if (!writeAll(m_journal.get(), lines) || !FlushFileBuffers(m_journal.get())) {
+        logPrint(L"CInstallTransaction::reserveReplacements, the journal cannot be written, last error is %d.",
+                 static_cast<int>(GetLastError()));
+        return false;  // the stash names stay used: a part of the lines may have been written
+    }
+    for (const Step& step : steps) {
+        m_steps.push_back(step);
+        m_reserved.emplace(step.path, step.stash);
+    }
+    logPrint(L"CInstallTransaction::reserveReplacements, %u files are kept aside as they are replaced.",
+             static_cast<unsigned>(steps.size()));
     return true;
 }
 
@@ -178,6 +217,12 @@ std::wstring CInstallTransaction::_nextStash()
 
 bool CInstallTransaction::prepareFile(const std::wstring& path)
 {
+    std::wstring reservedStash;
+    const auto reserved = m_reserved.find(path);
+    if (reserved != m_reserved.end()) {
+        reservedStash = reserved->second;
+        m_reserved.erase(reserved);
+    }
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return _journal({Step::NewFile, path, {}});
@@ -187,8 +232,17 @@ bool CInstallTransaction::prepareFile(const std::wstring& path)
     }
     if (!active())
         return true;
-    if (!moveAside(path))
+    if (reservedStash.empty()) {
+        if (!moveAside(path))
+            return false;
+    } else if (MoveFileExW(path.c_str(), reservedStash.c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH)) {
+        logPrint(L"CInstallTransaction::moveAside, %ls is kept as %ls until the installation is complete.",
+                 path.c_str(), reservedStash.c_str());
+    } else if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        logPrint(L"CInstallTransaction::moveAside, %ls cannot be moved aside, last error is %d.", path.c_str(),
+                 static_cast<int>(GetLastError()));
         return false;
+    }
     return _journal({Step::NewFile, path, {}});
 }
 

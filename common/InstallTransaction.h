@@ -13,6 +13,7 @@
 // puts back what was moved, in the reverse order; so does the destructor of a transaction that was
 // neither committed nor rolled back.
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,11 @@ public:
     // noted. False (logged) when the existing file can be neither moved aside nor journaled: it is
     // then left as it was and must not be written.
     bool prepareFile(const std::wstring& path);
+    // Journals at once, with a single flush, that each of these files that exists now will be
+    // moved aside before a new file replaces it; prepareFile then moves it without a flush of its
+    // own. False (logged) when the journal cannot be written: nothing is reserved then, and
+    // prepareFile journals each move itself.
+    bool reserveReplacements(const std::vector<std::wstring>& paths);
     // Makes folder and its missing parents, noting each one made. False (logged) when it cannot.
     bool makeFolder(const std::wstring& folder);
     // Instead of deleting path (a file or a folder with all it holds): moves it aside. True when
@@ -63,6 +69,7 @@ private:
         std::wstring stash;  // Moved only
     };
     bool _journal(const Step& step);
+    static std::string _journalLine(const Step& step);
     std::wstring _nextStash();
     // Reverse replay of steps; true when every moved item is back.
     static bool _undo(const std::vector<Step>& steps);
@@ -77,5 +84,6 @@ private:
     std::wstring m_rollbackFolder;
     UniqueFileHandle m_journal;
     std::vector<Step> m_steps;
+    std::map<std::wstring, std::wstring> m_reserved;  // a file to be replaced -> its journaled stash
     unsigned m_nextStash = 0;
 };

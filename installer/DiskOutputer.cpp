@@ -93,11 +93,14 @@ bool CDiskOutputer::checkName(const std::wstring& name)
         logPrint(L"CDiskOutputer::checkName, item %ls has an unsafe name, the archive is rejected.", name.c_str());
         return false;
     }
-    if (mapItemPath(name, &target) && target.size() >= MAX_PATH) {
+    if (!mapItemPath(name, &target))
+        return true;
+    if (target.size() >= MAX_PATH) {
         logPrint(L"CDiskOutputer::checkName, item %ls is too long for its target %ls, the archive is rejected.",
                  name.c_str(), target.c_str());
         return false;
     }
+    m_targets.push_back(target);
     return true;
 }
 
@@ -107,12 +110,16 @@ void CDiskOutputer::onProgress(int index, int total)
         m_sink->onDecompressProgress(index, total);
 }
 
-bool CDiskOutputer::_prepareTarget(const std::wstring& name, std::wstring* target) const
+bool CDiskOutputer::_prepareTarget(const std::wstring& name, std::wstring* target)
 {
     logPrint(L"CDiskOutputer::output, file is %ls", name.c_str());
     if (!mapItemPath(name, target))
         return false;
     const std::wstring parent = target->substr(0, target->find_last_of(L'\\'));
+    if (m_transaction && !m_replacementsReserved) {
+        m_replacementsReserved = true;
+        m_transaction->reserveReplacements(m_targets);
+    }
     if (m_transaction) {
         m_transaction->makeFolder(parent);
     } else if (!parent.empty() && GetFileAttributesW(parent.c_str()) == INVALID_FILE_ATTRIBUTES) {

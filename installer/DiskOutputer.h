@@ -57,7 +57,7 @@ public:
 
 private:
     // Maps the item and makes its parent folder; false for a root folder item.
-    bool _prepareTarget(const std::wstring& name, std::wstring* target) const;
+    bool _prepareTarget(const std::wstring& name, std::wstring* target);
     // Creates the folder, or opens the file (moving a file in use aside); false when it cannot.
     bool _tryToDecompressItem(bool isDir, const std::wstring& path);
     // Adds target to installedEntries when it lies in the install folder.
@@ -73,6 +73,10 @@ private:
     int m_writeRetries = 0;
 
     std::vector<std::wstring> m_installed;
+    // Every item's target, as checkName saw them; the transaction reserves the replacements among
+    // them before the first file is written.
+    std::vector<std::wstring> m_targets;
+    bool m_replacementsReserved = false;
     std::wstring m_rootPath;
     std::wstring m_appDataRoot;
     std::wstring m_tempRoot;

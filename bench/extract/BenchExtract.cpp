@@ -73,19 +73,27 @@ double secondsSince(const LARGE_INTEGER& start)
 }
 
 // One installation as the installer makes it: clean-up and extraction in a transaction, committed.
+// Prints the seconds of its phases: clean-up, extraction, commit.
 bool installOnce(const unsigned char* bytes, size_t size, const unsigned char* digest, const std::wstring& target)
 {
+    LARGE_INTEGER start;
+    QueryPerformanceCounter(&start);
     CInstallTransaction transaction(target);
     if (!transaction.begin())
         return false;
     cleanUpFile(target, &transaction);
+    const double cleanUp = secondsSince(start);
     CDiskOutputer outputer(target, nullptr, nullptr);
     outputer.setTransaction(&transaction);
     if (!extractArchive(bytes, size, digest, outputer, nullptr)) {
         transaction.rollback();
         return false;
     }
-    return transaction.commit();
+    const double extracted = secondsSince(start);
+    const bool committed = transaction.commit();
+    wprintf(L"  phases: clean-up %.3f s, extraction %.3f s, commit %.3f s\n", cleanUp, extracted - cleanUp,
+            secondsSince(start) - extracted);
+    return committed;
 }
 
 } // namespace

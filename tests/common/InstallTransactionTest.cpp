@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "InstallTransaction.h"
 #include "StubPrograms.h"
 #include "TestSupport.h"
@@ -24,10 +26,14 @@ struct Installation {
 };
 
 // One update's worth of steps: replaces Launcher.xml, deletes oem.txt and the old version folder,
-// writes a new version folder. True when every step was allowed.
-bool update(CInstallTransaction& transaction, const std::wstring& folder)
+// writes a new version folder; the replacements reserved beforehand or not. True when every step
+// was allowed.
+bool update(CInstallTransaction& transaction, const std::wstring& folder, bool reserved)
 {
-    return transaction.begin() && transaction.moveAside(folder + L"oem.txt") &&
+    return transaction.begin() &&
+           (!reserved ||
+            transaction.reserveReplacements({folder + L"Launcher.xml", folder + L"8.7.0.1\\data\\blob.bin"})) &&
+           transaction.moveAside(folder + L"oem.txt") &&
            transaction.moveAside(folder + L"8.6.0.1") && transaction.prepareFile(folder + L"Launcher.xml") &&
            test::writeFile(folder + L"Launcher.xml", "the new one") && transaction.makeFolder(folder + L"8.7.0.1\\data") &&
            transaction.prepareFile(folder + L"8.7.0.1\\data\\blob.bin") &&
@@ -36,14 +42,15 @@ bool update(CInstallTransaction& transaction, const std::wstring& folder)
 
 TEST(InstallTransaction, RollbackRestoresCommitKeepsAndNeitherLeavesItsFolder)
 {
-    for (const bool commit : {false, true}) {
-        SCOPED_TRACE(commit ? "commit" : "rollback");
+    for (const int run : {0, 1, 2, 3}) {
+        const bool commit = run & 1, reserved = run & 2;
+        SCOPED_TRACE(std::string(commit ? "commit" : "rollback") + (reserved ? ", replacements reserved" : ""));
         Installation install;
         const std::vector<std::wstring> before = test::folderFingerprint(install.folder);
         std::vector<std::wstring> after;
         {
             CInstallTransaction transaction(install.folder);
-            ASSERT_TRUE(update(transaction, install.folder));
+            ASSERT_TRUE(update(transaction, install.folder, reserved));
             after = test::folderFingerprint(install.folder);
             EXPECT_TRUE(test::fileExists(CInstallTransaction::rollbackFolder(install.folder) + L"journal.txt"));
             EXPECT_TRUE(commit ? transaction.commit() : transaction.rollback());
