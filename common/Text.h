@@ -1,5 +1,5 @@
 #pragma once
-// Text conversion at file and API boundaries, and small text tests shared by the path helpers.
+// Text conversion at file and API boundaries; the small text tests of names and paths are in PathText.h.
 
 #include <string>
 

@@ -10,12 +10,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const String16 line = utf16Text(data, size);
     const std::vector<String16> tokens = splitCommandLine(line.c_str());
-    size_t total = 0;
+    // Tokens are pieces of the line, in order, none overlapping the one before.
+    size_t position = 0;
     for (const String16& token : tokens) {
         fuzzCheck(token.find(Char16(0)) == String16::npos, "a token holds no zero");
-        total += token.size();
+        const size_t found = line.find(token, position);
+        fuzzCheck(found != String16::npos, "a token is a piece of the line, after the one before");
+        position = found + token.size();
+        if (isSwitch(token, W16("-silence")))
+            fuzzCheck(token.size() == 8, "a switch is spelt with as many units as its name");
     }
-    fuzzCheck(total <= line.size(), "tokens hold no more than the line");
 
     const SetupSwitches setup = readSetupSwitches(tokens);
     fuzzCheck(setup.silent || setup.folder.empty(), "a setup folder comes only with -silence");
