@@ -1,50 +1,64 @@
 #include "CommandLine.h"
 
-#include <cwchar>
-
 namespace {
-bool isSeparator(wchar_t c)
+
+bool isSeparator(Char16 c)
 {
-    return c == L' ' || c == L'\t' || c == L'\n';
+    return c == W16(' ') || c == W16('\t') || c == W16('\n');
 }
+
+Char16 asciiLower(Char16 c)
+{
+    return c >= W16('A') && c <= W16('Z') ? static_cast<Char16>(c - W16('A') + W16('a')) : c;
+}
+
 } // namespace
 
-std::vector<std::wstring> splitCommandLine(const wchar_t* commandLine)
+std::vector<String16> splitCommandLine(const Char16* commandLine)
 {
-    std::vector<std::wstring> tokens;
+    std::vector<String16> tokens;
     if (!commandLine)
         return tokens;
-    const wchar_t* p = commandLine;
+    const Char16* p = commandLine;
     while (*p) {
-        while (*p && (isSeparator(*p) || *p == L'='))
+        while (*p && (isSeparator(*p) || *p == W16('=')))
             ++p;
         if (!*p)
             break;
-        if (*p == L'"') {
-            if (const wchar_t* close = wcschr(p + 1, L'"')) {
+        if (*p == W16('"')) {
+            const Char16* close = p + 1;
+            while (*close && *close != W16('"'))
+                ++close;
+            if (*close) {
                 tokens.emplace_back(p + 1, close);
                 p = close + 1;
                 continue;
             }
         }
-        const wchar_t* start = p;
-        const bool option = *p == L'-' || *p == L'/';
-        while (*p && !isSeparator(*p) && !(option && *p == L'='))
+        const Char16* start = p;
+        const bool option = *p == W16('-') || *p == W16('/');
+        while (*p && !isSeparator(*p) && !(option && *p == W16('=')))
             ++p;
         tokens.emplace_back(start, p);
     }
     return tokens;
 }
 
-bool isSwitch(const std::wstring& token, const wchar_t* option)
+bool isSwitch(const String16& token, const Char16* option)
 {
-    if (!option || (option[0] != L'-' && option[0] != L'/') || token.empty() || (token[0] != L'-' && token[0] != L'/'))
+    if (!option || (option[0] != W16('-') && option[0] != W16('/')) || token.empty() ||
+        (token[0] != W16('-') && token[0] != W16('/')))
         return false;
-    return _wcsicmp(token.c_str() + 1, option + 1) == 0;
+    // Up to the first terminator of either, as a comparison of C strings does.
+    const Char16* a = token.c_str() + 1;
+    const Char16* b = option + 1;
+    for (; *a && *b; ++a, ++b)
+        if (asciiLower(*a) != asciiLower(*b))
+            return false;
+    return asciiLower(*a) == asciiLower(*b);
 }
 
-const std::wstring* findOption(const std::vector<std::wstring>& tokens, const wchar_t* option,
-                               bool* present)
+const String16* findOption(const std::vector<String16>& tokens, const Char16* option, bool* present)
 {
     for (size_t i = 0; i < tokens.size(); ++i) {
         if (isSwitch(tokens[i], option)) {
@@ -56,4 +70,11 @@ const std::wstring* findOption(const std::vector<std::wstring>& tokens, const wc
     if (present)
         *present = false;
     return nullptr;
+}
+
+String16 logFileOption(const std::vector<String16>& tokens, bool* present)
+{
+    const String16* value = findOption(tokens, W16("-log"), present);
+    return value && !value->empty() && value->front() != W16('-') && value->front() != W16('/') ? *value
+                                                                                                : String16();
 }

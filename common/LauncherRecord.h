@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "LauncherVersions.h"
+
 // Existing version folders listed in installPath + "Launcher.xml", appended to folders; true when
 // folders then holds one. Names that would leave the install folder are skipped with a log line.
 bool readLauncherVersionFolders(const std::wstring& installPath, std::vector<std::wstring>* folders);
-// Whether a "zorviPath" value names a folder directly below the install folder.
-bool isSafeVersionFolderName(const std::wstring& name);

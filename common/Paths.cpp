@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cwchar>
 
 #include "Md5.h"
 #include "ProtectedFolders.h"
@@ -28,33 +27,6 @@ std::wstring getSetupCacheFolder(const std::wstring& installPath)
 std::wstring getUpdateCacheFolder(const std::wstring& installPath)
 {
     return getDataFolder() + L"update\\" + pathDigest(installPath) + L"\\";
-}
-
-std::wstring withBackslash(std::wstring path)
-{
-    if (!path.empty() && path.back() != L'\\')
-        path += L'\\';
-    return path;
-}
-
-std::wstring normalizePath(const std::wstring& path)
-{
-    std::wstring result;
-    result.reserve(path.size());
-    for (wchar_t c : path) {
-        if (c >= L'a' && c <= L'z')
-            c = static_cast<wchar_t>(c - L'a' + L'A');
-        else if (c == L'/')
-            c = L'\\';
-        if (c == L'\\' && !result.empty() && result.back() == L'\\')
-            continue;
-        result += c;
-    }
-    const size_t first = result.find_first_not_of(L'\\');
-    if (first == std::wstring::npos)
-        return {};
-    const size_t last = result.find_last_not_of(L'\\');
-    return result.substr(first, last - first + 1);
 }
 
 std::wstring currentProgramPath()
@@ -92,19 +64,6 @@ std::wstring pathDigest(const std::wstring& path)
 
 namespace {
 
-// The path without leading blanks when it is absolute on a drive ("D:" alone taken as "D:\"); empty
-// otherwise.
-std::wstring driveAbsolute(const std::wstring& path)
-{
-    std::wstring text = path.substr(std::min(path.size(), path.find_first_not_of(L' ')));
-    const bool letter = !text.empty() && ((text[0] >= L'A' && text[0] <= L'Z') || (text[0] >= L'a' && text[0] <= L'z'));
-    if (!letter || text.size() < 2 || text[1] != L':')
-        return {};
-    if (text.size() == 2)
-        return text + L'\\';
-    return text[2] == L'\\' || text[2] == L'/' ? text : std::wstring();
-}
-
 std::wstring parentFolder(const std::wstring& folder)
 {
     const size_t slash = folder.find_last_of(L'\\', folder.size() - 2);
@@ -115,7 +74,7 @@ std::wstring parentFolder(const std::wstring& folder)
 
 std::wstring setupFolderOf(const std::wstring& path)
 {
-    const std::wstring text = driveAbsolute(path);
+    const std::wstring text = driveAbsolutePath(path);
     if (text.empty())
         return {};
     std::wstring folder = canonicalFolderPath(text);
@@ -129,29 +88,12 @@ std::wstring setupFolderOf(const std::wstring& path)
 
 std::wstring setupPathProblem(const std::wstring& path)
 {
-    const std::wstring text = driveAbsolute(path);
+    const std::wstring text = driveAbsolutePath(path);
     if (text.empty())
         return L"it is not an absolute path on a drive";
-    // Checked before any path function sees the text.
-    if (text.size() >= MAX_PATH)
-        return L"it is longer than " + std::to_wstring(MAX_PATH - 1) + L" characters";
-    for (size_t i = 2; i < text.size(); ++i) {
-        const wchar_t c = text[i];
-        if (c < 0x20 || wcschr(L":*?\"<>|", c))
-            return L"it holds a character that folder names cannot hold";
-    }
-    size_t start = 3;
-    while (start <= text.size()) {
-        const size_t end = std::min(text.find_first_of(L"\\/", start), text.size());
-        const std::wstring part = text.substr(start, end - start);
-        if (!part.empty() && part != L"." && part != L"..") {
-            if (part.back() == L' ' || part.back() == L'.')
-                return L"a folder name in it ends in a blank or a dot";
-            if (isReservedDeviceName(part))
-                return L"a folder name in it names a device";
-        }
-        start = end + 1;
-    }
+    const std::wstring textProblem = setupPathTextProblem(text);
+    if (!textProblem.empty())
+        return textProblem;
     const std::wstring folder = setupFolderOf(text);
     if (folder.empty())
         return L"it cannot be resolved to a full path";
@@ -195,7 +137,7 @@ double getFreeSpaceMB(const std::wstring& path)
 {
     // Blanks before the drive letter are dropped, as the validity check and the install do: the
     // drive is the one the files would go to.
-    const std::wstring absolute = driveAbsolute(path);
+    const std::wstring absolute = driveAbsolutePath(path);
     const std::wstring root = (absolute.empty() ? path : absolute).substr(0, 3);
     ULARGE_INTEGER available, total, free;
     if (root.empty() || !GetDiskFreeSpaceExW(root.c_str(), &available, &total, &free))

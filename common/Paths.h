@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "PathText.h"
+
 // "<AppData>\tenvale\zorvi\", created with its parents on every call.
 std::wstring getDataFolder();
 // Data folder + "setup\" + pathDigest(path) + "\"; only the data folder is created (what writes
@@ -19,11 +21,7 @@ std::wstring getUpdateCacheFolder(const std::wstring& installPath);
 // The full path of this process's program file, however long; empty when it cannot be read.
 std::wstring currentProgramPath();
 
-// The path with a backslash at its end unless it already has one; an empty path stays empty.
-std::wstring withBackslash(std::wstring path);
-
-// Upper-case ASCII letters, "/" turned into "\", runs of "\" collapsed, none at either end.
-std::wstring normalizePath(const std::wstring& path);
+// withBackslash and normalizePath: PathText.h.
 // 32 lower-case hex digits of the MD5 of the normalised path in the ANSI code page; "" for "".
 std::wstring pathDigest(const std::wstring& path);
 

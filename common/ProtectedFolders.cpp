@@ -8,18 +8,12 @@
 #include <vector>
 
 #include "ComSupport.h"
+#include "FolderRules.h"
 #include "UniqueResource.h"
 
 namespace {
 
 constexpr DWORD kLongPath = 32768;
-
-std::wstring upper(std::wstring text)
-{
-    if (!text.empty())
-        CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
-    return text;
-}
 
 // The target of a directory link, or the folder itself; empty when it cannot be opened.
 std::wstring finalPath(const std::wstring& path)
@@ -76,12 +70,12 @@ std::vector<std::wstring> protectedTrees()
     wchar_t path[MAX_PATH] = {};
     const UINT length = GetSystemWindowsDirectoryW(path, MAX_PATH);
     if (length > 0 && length < MAX_PATH)
-        trees.push_back(upper(canonicalFolderPath(path)));
+        trees.push_back(upperCase(canonicalFolderPath(path)));
     wchar_t appData[MAX_PATH] = {};
     if (SHGetSpecialFolderPathW(nullptr, appData, CSIDL_APPDATA, FALSE) && appData[0]) {
         const std::wstring data = std::wstring(appData) + L"\\tenvale\\zorvi";
-        trees.push_back(upper(canonicalFolderPath(data)));
-        const std::wstring target = upper(finalPath(data));
+        trees.push_back(upperCase(canonicalFolderPath(data)));
+        const std::wstring target = upperCase(finalPath(data));
         if (!target.empty())
             trees.push_back(target);
     }
@@ -120,56 +114,14 @@ std::vector<std::wstring> wellKnownFolders()
 
     std::vector<std::wstring> result;
     for (const std::wstring& folder : folders) {
-        const std::wstring canonical = upper(canonicalFolderPath(folder));
+        const std::wstring canonical = upperCase(canonicalFolderPath(folder));
         if (!canonical.empty())
             result.push_back(canonical);
-        const std::wstring target = upper(finalPath(folder));
+        const std::wstring target = upperCase(finalPath(folder));
         if (!target.empty() && target != canonical)
             result.push_back(target);
     }
     return result;
-}
-
-bool isRoot(const std::wstring& canonical)
-{
-    if (canonical.size() <= 3)  // "C:\", "C:", "\"
-        return true;
-    if (canonical.compare(0, 2, L"\\\\") == 0) {  // "\\server\share"
-        const size_t server = canonical.find(L'\\', 2);
-        return server == std::wstring::npos || canonical.find(L'\\', server + 1) == std::wstring::npos;
-    }
-    return false;
-}
-
-// inner is outer or lies below it; both upper case and canonical.
-bool isSameOrBelow(const std::wstring& inner, const std::wstring& outer)
-{
-    if (inner.size() < outer.size() || inner.compare(0, outer.size(), outer) != 0)
-        return false;
-    return inner.size() == outer.size() || outer.back() == L'\\' || inner[outer.size()] == L'\\';
-}
-
-// A full path on a drive ("C:\...") or a share ("\\server\share\..."); a device ("\\.\NUL" turns
-// into "NUL") is neither.
-bool isAbsolute(const std::wstring& canonical)
-{
-    return (canonical.size() >= 3 && canonical[1] == L':' && canonical[2] == L'\\') ||
-           canonical.compare(0, 2, L"\\\\") == 0;
-}
-
-bool protects(const std::wstring& canonical, const std::vector<std::wstring>& known,
-              const std::vector<std::wstring>& trees)
-{
-    if (canonical.empty() || isRoot(canonical) || !isAbsolute(canonical))
-        return true;
-    const std::wstring path = upper(canonical);
-    for (const std::wstring& tree : trees)
-        if (isSameOrBelow(path, tree))
-            return true;
-    for (const std::wstring& folder : known)
-        if (isSameOrBelow(folder, path))
-            return true;
-    return false;
 }
 
 } // namespace
@@ -177,12 +129,12 @@ bool protects(const std::wstring& canonical, const std::vector<std::wstring>& kn
 bool isProtectedFolder(const std::wstring& path)
 {
     const std::wstring canonical = canonicalFolderPath(path);
-    if (canonical.empty() || isRoot(canonical) || !isAbsolute(canonical))
+    if (protectsFolder(canonical, {}, {}))
         return true;
     const std::vector<std::wstring> known = wellKnownFolders();
     const std::vector<std::wstring> trees = protectedTrees();
-    if (protects(canonical, known, trees))
+    if (protectsFolder(canonical, known, trees))
         return true;
     const std::wstring target = finalPath(canonical);
-    return !target.empty() && target != canonical && protects(target, known, trees);
+    return !target.empty() && target != canonical && protectsFolder(target, known, trees);
 }

@@ -295,14 +295,10 @@ void logResult(int exitCode, const wchar_t* meaning)
 
 std::wstring logUseCommandLineFile(const wchar_t* commandLine)
 {
-    const std::vector<std::wstring> tokens = splitCommandLine(commandLine);
     bool present = false;
-    const std::wstring* value = findOption(tokens, L"-log", &present);
+    const std::wstring file = logFileOption(splitCommandLine(commandLine), &present);
     if (!present)
         return {};
-    // "-log" directly followed by another switch names no file.
-    const std::wstring file =
-        value && !value->empty() && value->front() != L'-' && value->front() != L'/' ? *value : std::wstring();
     std::wstring problem;
     if (setupLog().useFile(file, &problem))
         return {};

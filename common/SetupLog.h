@@ -19,6 +19,7 @@
 #include <mutex>
 #include <string>
 
+#include "LogPrint.h"
 #include "UniqueResource.h"
 
 class CSetupLog {
@@ -76,8 +77,7 @@ private:
 // The process-wide log.
 CSetupLog& setupLog();
 void logSetFileName(const wchar_t* name);
-// printf-style entry: %ls takes a wide string, %d an int. Messages longer than 2047 characters are cut.
-void logPrint(const wchar_t* format, ...);
+// logPrint (LogPrint.h) writes an entry; messages longer than 2047 characters are cut.
 
 // The "-log <file>" switch of a command line: the process-wide log moves to that file. Returns the
 // line to log after the start banner when the switch names no usable file (the log then stays

@@ -11,9 +11,10 @@
 //
 // Nothing is ever written back. Element names compare case-sensitively.
 
-#include <string>
 #include <utility>
 #include <vector>
+
+#include "Utf16.h"
 
 class XmlDocument {
 public:
@@ -21,31 +22,31 @@ public:
 
     // False when the file cannot be read; otherwise true exactly when the document has one root
     // element and no element had to be closed implicitly. The tree holds whatever could be read
-    // either way, and the cursor is back at the top.
-    bool load(const std::wstring& path);
+    // either way, and the cursor is back at the top. (Windows only: XmlDocumentFile.cpp.)
+    bool load(const String16& path);
     // The same on text already in memory.
-    bool parse(const std::wstring& text);
+    bool parse(const String16& text);
 
     // Next sibling named name after the current element of the level (or the level's first one);
     // a null name takes the next element of any name. Unchanged cursor and false when there is none.
-    bool findElem(const wchar_t* name);
+    bool findElem(const Char16* name);
     // The current element becomes the level to search in; false without a current element.
     bool intoElem();
     // Back to the parent's level, with the parent as current element; false at the top.
     bool outOfElem();
     // Decoded value of the current element's attribute; empty without element or attribute.
-    std::wstring getAttrib(const wchar_t* name) const;
+    String16 getAttrib(const Char16* name) const;
     // Every attribute of the current element as decoded (name, value) pairs in tag order; empty
     // without a current element.
-    std::vector<std::pair<std::wstring, std::wstring>> attributes() const;
+    std::vector<std::pair<String16, String16>> attributes() const;
     // Name of the current element; empty without one.
-    std::wstring currentName() const;
+    String16 currentName() const;
 
     // The first problem met while loading or parsing; empty when there was none.
-    const std::wstring& result() const { return m_result; }
+    const String16& result() const { return m_result; }
 
     // UTF-8 to UTF-16: invalid sequences become "?", decoding stops at a zero code point.
-    static std::wstring decodeUtf8(const std::string& bytes);
+    static String16 decodeUtf8(const std::string& bytes);
 
 private:
     struct Element {
@@ -59,18 +60,18 @@ private:
     };
 
     void reset();
-    void note(const std::wstring& problem);
-    void noteAt(const wchar_t* format, const wchar_t* what, size_t offset);
+    void note(const String16& problem);
+    void noteAt(const Char16* format, const Char16* what, size_t offset);
     int addElement(int parent, size_t tagStart, size_t nameLength);
-    std::wstring elementName(int index) const;
+    String16 elementName(int index) const;
     void closeUnended(std::vector<int>* open, size_t keep);
     void parseText();
     // Calls visit(name, raw value) for each attribute of the current element until it returns true.
     template <typename Visit>
     void scanAttributes(Visit visit) const;
 
-    std::wstring m_text;
-    std::wstring m_result;
+    String16 m_text;
+    String16 m_result;
     std::vector<Element> m_elements;  // [0] is the document itself
     bool m_unended = false;
     bool m_rootSibling = false;

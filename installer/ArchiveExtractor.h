@@ -1,50 +1,17 @@
 #pragma once
 // Extraction of a 7z archive held in memory (the installer's own resource), item by item, through an
 // IItemOutputer that decides where each item goes. The archive bytes are read in place, never
-// copied. Each solid block is decoded incrementally and cut into its items by their recorded sizes;
-// the decoded bytes travel in buffers of a few MiB to a writer thread, so that writing overlaps
-// decoding and the memory held stays bounded whatever the size of the archive.
+// copied. Each solid block is decoded incrementally and cut into its items by their recorded sizes
+// (ArchiveReader.h); the decoded bytes travel in buffers of a few MiB to a writer thread, so that
+// writing overlaps decoding and the memory held stays bounded whatever the size of the archive.
 
-#include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 
+#include "ArchiveReader.h"
+
 class ISetupControlSink;
-
-constexpr size_t kArchiveDigestSize = 32;  // SHA-256
-
-class IStopQuery {
-public:
-    virtual bool isStopRequested() = 0;
-
-protected:
-    ~IStopQuery() = default;
-};
-
-// After the archive is opened, every call but checkName comes from the extraction's writer thread.
-class IItemOutputer {
-public:
-    virtual bool accept(const std::wstring& name) = 0;
-    virtual bool output(const std::wstring& name, bool isDir, const unsigned char* data, size_t size) = 0;
-    virtual bool canContinue() = 0;
-    virtual void onProgress(int index, int total) = 0;
-    // Every item name, before anything is written; false rejects the whole archive.
-    virtual bool checkName(const std::wstring& name) = 0;
-
-    // Whether files come in pieces, in order: beginFile, writeFile for each piece, endFile. An
-    // outputer that does not take pieces gets each file whole through output(), collected in memory.
-    virtual bool writesInPieces() const { return false; }
-    virtual bool beginFile(const std::wstring&, uint64_t) { return false; }
-    virtual bool writeFile(const unsigned char*, size_t) { return false; }
-    // intact is false when the file's data turned out damaged or its decoding failed: the outputer
-    // then removes what it wrote of it.
-    virtual bool endFile(bool) { return false; }
-
-protected:
-    ~IItemOutputer() = default;
-};
 
 // One extraction: open() checks, extract() writes.
 class CArchiveExtractor {
@@ -72,13 +39,9 @@ public:
     // not read.
     static bool unpackedSizeOf(const unsigned char* bytes, size_t size, uint64_t* total);
 
-    struct Archive;
-
 private:
-    std::unique_ptr<Archive> m_archive;
+    CArchiveReader m_reader;
 };
-
-void computeArchiveDigest(const unsigned char* bytes, size_t size, unsigned char digest[kArchiveDigestSize]);
 
 // Opens and extracts. Without an expected digest the whole archive is first decoded once without
 // output, so that a damaged archive hands over no file at all.

@@ -25,21 +25,24 @@ std::wstring tempFolder()
     return withBackslash(buffer);
 }
 
-} // namespace
-
-CDiskOutputer::CDiskOutputer(const std::wstring& installPath, ISetupControlSink* sink, IStopQuery* stopQuery)
-    : m_sink(sink), m_stopQuery(stopQuery)
+std::wstring hzhFolder()
 {
-    m_rootPath = installPath;
-    for (wchar_t& c : m_rootPath)
-        if (c == L'/')
-            c = L'\\';
-    m_rootPath = withBackslash(m_rootPath);
-    m_appDataRoot = getSetupCacheFolder(installPath);
-    m_tempRoot = tempFolder();
     wchar_t appData[MAX_PATH] = {};
     SHGetSpecialFolderPathW(nullptr, appData, CSIDL_APPDATA, FALSE);
-    m_hzhRoot = std::wstring(appData) + L"\\tenvale\\zorvi\\business\\zorvipip\\";
+    return std::wstring(appData) + L"\\tenvale\\zorvi\\business\\zorvipip\\";
+}
+
+} // namespace
+
+CItemTargets CDiskOutputer::itemTargets(const std::wstring& installPath)
+{
+    return CItemTargets(installPath, getSetupCacheFolder(installPath), tempFolder(), hzhFolder());
+}
+
+CDiskOutputer::CDiskOutputer(const std::wstring& installPath, ISetupControlSink* sink, IStopQuery* stopQuery)
+    : m_targets(itemTargets(installPath)),
+      m_rootPath(m_targets.installRoot()), m_sink(sink), m_stopQuery(stopQuery)
+{
     File_Construct(&m_file);
 }
 
@@ -56,51 +59,21 @@ bool CDiskOutputer::isSafeItemName(const std::wstring& name)
 
 bool CDiskOutputer::mapItemPath(const std::wstring& itemName, std::wstring* target) const
 {
-    std::wstring name = itemName;
-    for (wchar_t& c : name)
-        if (c == L'/')
-            c = L'\\';
-    if (name == L"InstallDir" || name == L"AppData" || name == L"TEMP" || name == L"HZH")
-        return false;
-    const size_t slash = name.find(L'\\');
-    if (slash == std::wstring::npos) {
-        *target = m_rootPath + name;
-        return true;
-    }
-    const std::wstring first = name.substr(0, slash);
-    const std::wstring rest = name.substr(slash + 1);
-    if (first == L"AppData")
-        *target = m_appDataRoot + rest;
-    else if (first == L"TEMP")
-        *target = m_tempRoot + rest;
-    else if (first == L"HZH")
-        *target = m_hzhRoot + rest;
-    else
-        *target = m_rootPath + rest;  // "InstallDir" and any other first component
-    return true;
+    return m_targets.mapItemPath(itemName, target);
 }
 
 bool CDiskOutputer::mapsIntoInstallFolder(const std::wstring& name) const
 {
-    std::wstring target;
-    return mapItemPath(name, &target) && target.compare(0, m_rootPath.size(), m_rootPath) == 0;
+    return m_targets.mapsIntoInstallFolder(name);
 }
 
 bool CDiskOutputer::checkName(const std::wstring& name)
 {
+    if (!m_targets.checkName(name))
+        return false;
     std::wstring target;
-    if (!isSafeItemName(name)) {
-        logPrint(L"CDiskOutputer::checkName, item %ls has an unsafe name, the archive is rejected.", name.c_str());
-        return false;
-    }
-    if (!mapItemPath(name, &target))
-        return true;
-    if (target.size() >= MAX_PATH) {
-        logPrint(L"CDiskOutputer::checkName, item %ls is too long for its target %ls, the archive is rejected.",
-                 name.c_str(), target.c_str());
-        return false;
-    }
-    m_targets.push_back(target);
+    if (mapItemPath(name, &target))
+        m_itemTargets.push_back(target);
     return true;
 }
 
@@ -118,7 +91,7 @@ bool CDiskOutputer::_prepareTarget(const std::wstring& name, std::wstring* targe
     const std::wstring parent = target->substr(0, target->find_last_of(L'\\'));
     if (m_transaction && !m_replacementsReserved) {
         m_replacementsReserved = true;
-        m_transaction->reserveReplacements(m_targets);
+        m_transaction->reserveReplacements(m_itemTargets);
     }
     if (m_transaction) {
         m_transaction->makeFolder(parent);

@@ -1,5 +1,5 @@
 #pragma once
-// Writes archive items to disk. An item's first path component picks its root folder:
+// Writes archive items to disk. An item's first path component picks its root folder (CItemTargets):
 //   "InstallDir/x" -> <install path>x          "AppData/x" -> <setup cache of the install path>x
 //   "TEMP/x"       -> <%TEMP%>\x              "HZH/x"     -> <AppData>\tenvale\zorvi\business\zorvipip\x
 //   "x" (no separator) or "Other/x" -> <install path>x
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ArchiveExtractor.h"
+#include "ItemTargets.h"
 
 extern "C" {
 #include "7zFile.h"
@@ -44,6 +45,9 @@ public:
     // Whether the name is safe: no empty, "." or ".." component, no leading separator, no ":" or
     // control or wildcard character, no component ending in "." or " ", no device name.
     static bool isSafeItemName(const std::wstring& name);
+    // The targets of an install path's items: its setup cache, %TEMP% and the data folder's
+    // business folder as the other roots.
+    static CItemTargets itemTargets(const std::wstring& installPath);
     // Deletes "<path>.old" and moves the file there.
     static void renameToOld(const std::wstring& path);
 
@@ -73,14 +77,12 @@ private:
     int m_writeRetries = 0;
 
     std::vector<std::wstring> m_installed;
+    CItemTargets m_targets;
+    std::wstring m_rootPath;  // the install folder, ending in a backslash
     // Every item's target, as checkName saw them; the transaction reserves the replacements among
     // them before the first file is written.
-    std::vector<std::wstring> m_targets;
+    std::vector<std::wstring> m_itemTargets;
     bool m_replacementsReserved = false;
-    std::wstring m_rootPath;
-    std::wstring m_appDataRoot;
-    std::wstring m_tempRoot;
-    std::wstring m_hzhRoot;
     ISetupControlSink* m_sink;
     IStopQuery* m_stopQuery;
     CInstallTransaction* m_transaction = nullptr;

@@ -1,6 +1,5 @@
 #include "FolderDecoder.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -47,6 +46,17 @@ void heapFree(ISzAllocPtr, void* address)
 }
 const ISzAlloc kHeap = {heapAlloc, heapFree};
 
+// An empty stream piece: the BCJ2 decoder does arithmetic on its pointers, which a null one does
+// not allow.
+const Byte kNoBytes[1] = {};
+
+// A coder property's 32-bit value: its bytes sit at any offset of the coder record.
+UInt32 littleEndian32(const Byte* p)
+{
+    return p[0] | (static_cast<UInt32>(p[1]) << 8) | (static_cast<UInt32>(p[2]) << 16) |
+           (static_cast<UInt32>(p[3]) << 24);
+}
+
 bool isMainMethod(UInt32 method)
 {
     return method == kCopy || method == kLzma || method == kLzma2 || method == kPpmd;
@@ -62,21 +72,25 @@ bool isFilterMethod(UInt32 method)
     }
 }
 
-std::wstring methodName(UInt32 method)
+String16 methodName(UInt32 method)
 {
     switch (method) {
-    case kCopy: return L"Copy";
-    case kLzma: return L"LZMA";
-    case kLzma2: return L"LZMA2";
-    case kPpmd: return L"PPMD";
-    case kBcj2: return L"BCJ2";
-    case kBcj: return L"BCJ";
-    case kDelta: return L"Delta";
+    case kCopy: return W16("Copy");
+    case kLzma: return W16("LZMA");
+    case kLzma2: return W16("LZMA2");
+    case kPpmd: return W16("PPMD");
+    case kBcj2: return W16("BCJ2");
+    case kBcj: return W16("BCJ");
+    case kDelta: return W16("Delta");
     default: break;
     }
-    wchar_t text[32];
-    swprintf(text, 32, L"method 0x%X", static_cast<unsigned>(method));
-    return text;
+    static const char digits[] = "0123456789ABCDEF";
+    String16 hex;
+    do {
+        hex.insert(hex.begin(), static_cast<Char16>(digits[method & 0xF]));
+        method >>= 4;
+    } while (method);
+    return W16("method 0x") + hex;
 }
 
 // The folder's coder record, parsed as the SDK's own decoder parses it.
@@ -95,27 +109,27 @@ bool isMainCoder(const CSzCoderInfo& coder)
 }
 
 // Empty when the graph is one the decoder knows, else what it does not know.
-std::wstring unsupportedPart(const CSzFolder& f)
+String16 unsupportedPart(const CSzFolder& f)
 {
     if (f.NumCoders < 1 || f.NumCoders > 4)
-        return L"a graph of " + std::to_wstring(f.NumCoders) + L" coders";
+        return W16("a graph of ") + decimal16(f.NumCoders) + W16(" coders");
     for (UInt32 i = 0; i < f.NumCoders; ++i) {
         const UInt32 m = f.Coders[i].MethodID;
         if (!isMainMethod(m) && !isFilterMethod(m) && m != kBcj2)
-            return L"coder " + methodName(m);
+            return W16("coder ") + methodName(m);
     }
     if (!isMainCoder(f.Coders[0]))
-        return L"coder " + methodName(f.Coders[0].MethodID) + L" in first place";
+        return W16("coder ") + methodName(f.Coders[0].MethodID) + W16(" in first place");
     if (f.NumCoders == 1) {
         if (f.NumPackStreams != 1 || f.PackStreams[0] != 0 || f.NumBonds != 0)
-            return L"a single coder with another stream layout";
+            return W16("a single coder with another stream layout");
         return {};
     }
     if (f.NumCoders == 2) {
         const CSzCoderInfo& c = f.Coders[1];
         if (c.NumStreams != 1 || !isFilterMethod(c.MethodID) || f.NumPackStreams != 1 || f.PackStreams[0] != 0 ||
             f.NumBonds != 1 || f.Bonds[0].InIndex != 1 || f.Bonds[0].OutIndex != 0)
-            return L"coder " + methodName(c.MethodID) + L" after " + methodName(f.Coders[0].MethodID);
+            return W16("coder ") + methodName(c.MethodID) + W16(" after ") + methodName(f.Coders[0].MethodID);
         return {};
     }
     if (f.NumCoders == 4 && isMainCoder(f.Coders[1]) && isMainCoder(f.Coders[2]) && f.Coders[3].MethodID == kBcj2 &&
@@ -124,7 +138,7 @@ std::wstring unsupportedPart(const CSzFolder& f)
         f.Bonds[0].OutIndex == 0 && f.Bonds[1].InIndex == 4 && f.Bonds[1].OutIndex == 1 &&
         f.Bonds[2].InIndex == 3 && f.Bonds[2].OutIndex == 2)
         return {};
-    return L"a graph of " + std::to_wstring(f.NumCoders) + L" coders that is not BCJ2's";
+    return W16("a graph of ") + decimal16(f.NumCoders) + W16(" coders that is not BCJ2's");
 }
 
 } // namespace
@@ -317,7 +331,7 @@ public:
         if (propsSize != 5)
             return SZ_ERROR_UNSUPPORTED;
         const unsigned order = props[0];
-        const UInt32 memory = GetUi32(props + 1);
+        const UInt32 memory = littleEndian32(props + 1);
         if (order < PPMD7_MIN_ORDER || order > PPMD7_MAX_ORDER || memory < PPMD7_MIN_MEM_SIZE ||
             memory > PPMD7_MAX_MEM_SIZE)
             return SZ_ERROR_UNSUPPORTED;
@@ -457,7 +471,7 @@ public:
         }
         if (m_method == kArm64 || m_method == kRiscv) {
             if (propsSize == 4)
-                m_pc = GetUi32(props);
+                m_pc = littleEndian32(props);
             else if (propsSize != 0)
                 return SZ_ERROR_UNSUPPORTED;
             if (m_pc & (m_method == kArm64 ? 3u : 1u))
@@ -560,7 +574,7 @@ public:
     {
         Bcj2Dec_Init(&m_decoder);
         for (int i = 0; i < BCJ2_NUM_STREAMS; ++i)
-            m_decoder.bufs[i] = m_decoder.lims[i] = m_views[i] = nullptr;
+            m_decoder.bufs[i] = m_decoder.lims[i] = m_views[i] = kNoBytes;
     }
 
     SRes read(Byte* dest, size_t size)
@@ -594,7 +608,7 @@ private:
     {
         if (m_views[s] != m_small[s])
             m_streams[s]->skip(static_cast<size_t>(m_decoder.bufs[s] - m_views[s]));
-        m_views[s] = m_decoder.bufs[s] = m_decoder.lims[s] = nullptr;
+        m_views[s] = m_decoder.bufs[s] = m_decoder.lims[s] = kNoBytes;
     }
 
     SRes refill(unsigned s)
@@ -639,11 +653,11 @@ private:
 CFolderDecoder::CFolderDecoder() = default;
 CFolderDecoder::~CFolderDecoder() = default;
 
-bool CFolderDecoder::isSupported(const CSzArEx& db, UInt32 folderIndex, std::wstring* what)
+bool CFolderDecoder::isSupported(const CSzArEx& db, UInt32 folderIndex, String16* what)
 {
     CSzFolder folder;
     if (!readFolder(db.db, folderIndex, &folder)) {
-        *what = L"a damaged coder record";
+        *what = W16("a damaged coder record");
         return false;
     }
     *what = unsupportedPart(folder);

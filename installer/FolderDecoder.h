@@ -8,7 +8,8 @@
 
 #include <cstddef>
 #include <memory>
-#include <string>
+
+#include "Utf16.h"
 
 extern "C" {
 #include "7z.h"
@@ -22,7 +23,7 @@ public:
     CFolderDecoder& operator=(const CFolderDecoder&) = delete;
 
     // Whether the block's coders can be decoded; if not, *what names the coder or graph that cannot.
-    static bool isSupported(const CSzArEx& db, UInt32 folder, std::wstring* what);
+    static bool isSupported(const CSzArEx& db, UInt32 folder, String16* what);
 
     // Starts decoding the block from the archive bytes. On an error nothing is prepared and read()
     // fails.

@@ -4,6 +4,7 @@
 #include "InitialSetupPath.h"
 #include "Paths.h"
 #include "SetupLog.h"
+#include "SetupSwitches.h"
 #include "ZorviSetupCore.h"
 #include "ZorviSetupDecompressor.h"
 
@@ -31,18 +32,13 @@ void ZorviSetupControl::quitApplication(int code)
 
 void ZorviSetupControl::startSetup(const wchar_t* commandLine)
 {
-    const std::vector<std::wstring> tokens = splitCommandLine(commandLine ? commandLine : GetCommandLineW());
-    bool silent = false;
-    const std::wstring* path = findOption(tokens, L"-silence", &silent);
-    // "-silence -log <file>" names no setup path.
-    if (path && (isSwitch(*path, L"-log") || isSwitch(*path, L"/disablemempool")))
-        path = nullptr;
-    m_silent = silent;
+    const SetupSwitches switches = readSetupSwitches(splitCommandLine(commandLine ? commandLine : GetCommandLineW()));
+    m_silent = switches.silent;
     logPrint(L"ZorviSetupControl::startSetup, install model is %d.", m_silent ? SetupModelSilent : SetupModelNormal);
 
     if (m_silent) {
-        if (path && !path->empty())
-            m_setupPath = *path;
+        if (!switches.folder.empty())
+            m_setupPath = switches.folder;
         else
             m_setupPath = initialSetupPath(HKEY_CURRENT_USER);
         m_core->checkTask().start(false);

@@ -9,6 +9,7 @@
 #include "ProtectedFolders.h"
 #include "QuietLink.h"
 #include "SetupLog.h"
+#include "UninstallSwitches.h"
 #include "ZorviUninstallCore.h"
 
 namespace {
@@ -33,28 +34,21 @@ ZorviUninstallControl::~ZorviUninstallControl()
 
 int ZorviUninstallControl::runModel(const wchar_t* commandLine, std::wstring* path)
 {
-    const std::vector<std::wstring> tokens = splitCommandLine(commandLine);
-    bool present = false;
+    const UninstallSwitches switches = readUninstallSwitches(splitCommandLine(commandLine));
     // A deployment tool that asks for the quiet removal waits for its result: it wins.
-    findOption(tokens, L"-quiet", &present);
-    if (present)
+    if (switches.quiet)
         return UninstallModelQuiet;
-    findOption(tokens, L"-silence", &present);
-    if (present)
+    if (switches.silence)
         return UninstallModelSilent;
-    const std::wstring* value = findOption(tokens, L"-path");
-    const bool pathExists = value && !value->empty() && PathFileExistsW(value->c_str());
+    const bool pathExists = !switches.path.empty() && PathFileExistsW(switches.path.c_str());
     if (pathExists && path)
-        *path = *value;
-    findOption(tokens, L"-delete", &present);
-    if (present && pathExists)
+        *path = switches.path;
+    if (switches.remove && pathExists)
         return UninstallModelDelete;
-    findOption(tokens, L"-silencedelete", &present);
-    if (present && pathExists)
+    if (switches.silenceDelete && pathExists)
         return UninstallModelSilentDelete;
     // Without an existing folder the quiet copy refuses: it never shows a window.
-    findOption(tokens, L"-quietdelete", &present);
-    if (present)
+    if (switches.quietDelete)
         return UninstallModelQuietDelete;
     return UninstallModelNormal;
 }

@@ -234,7 +234,8 @@ bool extractWithDigest(const std::string& bytes, IItemOutputer& outputer)
 }
 
 // Packed by 7zz with the settings a release engineer may choose (scripts/make-test-archives).
-const wchar_t* const kOtherSettings[] = {L"lzma2", L"bcj-lzma", L"blocks", L"copy", L"ppmd", L"delta-lzma", L"bcj2-lzma"};
+const wchar_t* const kOtherSettings[] = {L"lzma2", L"bcj-lzma",   L"blocks",     L"copy",
+                                         L"ppmd",  L"delta-lzma", L"arm64-lzma", L"bcj2-lzma"};
 
 TEST(ArchiveExtractor, ArchivesOfOtherSettingsExtractByteIdentically)
 {
