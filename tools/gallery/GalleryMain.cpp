@@ -8,6 +8,13 @@
 //                                       a scroll page ("lxgallery scroll", at the right) with a
 //                                       long document to scroll by wheel, track and thumb; the live
 //                                       row's last button opens a message box over the gallery
+//                                       ("opened message box", then its answer and "message box
+//                                       deleted").
+//                                       Once all three are on screen it prints "shown <x> <y> <width>
+//                                       <height> <title>" for each, and "key up <vk>" (hex) whenever
+//                                       the release of a key reaches the gallery or the scroll page:
+//                                       its press and the characters it typed have been handled by
+//                                       then, as has all input before it.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -30,6 +37,24 @@
 #include "SetupLog.h"
 
 namespace {
+
+// "shown <x> <y> <width> <height> <title>": where a window is once the gallery has placed it.
+void printShown(HWND window, const wchar_t* title)
+{
+    RECT r = {};
+    if (!window || !GetWindowRect(window, &r))
+        return;
+    wprintf(L"shown %ld %ld %ld %ld %ls\n", r.left, r.top, r.right - r.left, r.bottom - r.top, title);
+    fflush(stdout);
+}
+
+// Prints "key up <vk>" for every key release; the release is queued after the key's press and the
+// characters it typed, so a driver that awaits this line knows that the key has been handled.
+void printKeyUp(LxGraphicsView*, LxEvent* event)
+{
+    wprintf(L"key up %02x\n", static_cast<unsigned>(static_cast<LxKeyEvent*>(event)->virtualKey));
+    fflush(stdout);
+}
 
 int render(const wchar_t* path)
 {
@@ -125,12 +150,18 @@ int show()
         }
     };
     handler->setFilter(LxKeyDownEvent::staticClassInfo(), closeOnEscape);
-    if (LxViewEventHandler* pageHandler = scrollPage->view() ? scrollPage->view()->eventHandler() : nullptr)
+    handler->setFilter(LxKeyUpEvent::staticClassInfo(), printKeyUp);
+    if (LxViewEventHandler* pageHandler = scrollPage->view() ? scrollPage->view()->eventHandler() : nullptr) {
         pageHandler->setFilter(LxKeyDownEvent::staticClassInfo(), closeOnEscape);
+        pageHandler->setFilter(LxKeyUpEvent::staticClassInfo(), printKeyUp);
+    }
     frame.showWindow(SW_SHOWNOACTIVATE);
     scrollPage->showWindow(SW_SHOWNOACTIVATE);
     SetForegroundWindow(window->hwnd());
     SetFocus(window->hwnd());
+    printShown(window->hwnd(), L"lxgallery");
+    printShown(frame.nativeWindowHandle(), L"lxgallery frame");
+    printShown(scrollPage->nativeWindowHandle(), L"lxgallery scroll");
     return LxApplication::instance()->exec();
 }
 
