@@ -12,9 +12,9 @@
 //                                       deleted").
 //                                       Once all three are on screen it prints "shown <x> <y> <width>
 //                                       <height> <title>" for each, and "key up <vk>" (hex) whenever
-//                                       the release of a key reaches the gallery or the scroll page:
-//                                       its press and the characters it typed have been handled by
-//                                       then, as has all input before it.
+//                                       the release of a key reaches one of them: its press and the
+//                                       characters it typed have been handled by then, as has all
+//                                       input before it.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -50,11 +50,18 @@ void printShown(HWND window, const wchar_t* title)
 
 // Prints "key up <vk>" for every key release; the release is queued after the key's press and the
 // characters it typed, so a driver that awaits this line knows that the key has been handled.
-void printKeyUp(LxGraphicsView*, LxEvent* event)
+void printKeyUp(LxEvent* event)
 {
     wprintf(L"key up %02x\n", static_cast<unsigned>(static_cast<LxKeyEvent*>(event)->virtualKey));
     fflush(stdout);
 }
+
+// Receives the key releases that frame windows relay to their own handlers (their views keep the
+// filter that relays them).
+class KeyUpReporter : public LxRttiObject {
+public:
+    void released(LxRttiObject*, LxEvent* event) { printKeyUp(event); }
+};
 
 int render(const wchar_t* path)
 {
@@ -150,11 +157,12 @@ int show()
         }
     };
     handler->setFilter(LxKeyDownEvent::staticClassInfo(), closeOnEscape);
-    handler->setFilter(LxKeyUpEvent::staticClassInfo(), printKeyUp);
-    if (LxViewEventHandler* pageHandler = scrollPage->view() ? scrollPage->view()->eventHandler() : nullptr) {
+    handler->setFilter(LxKeyUpEvent::staticClassInfo(), [](LxGraphicsView*, LxEvent* event) { printKeyUp(event); });
+    if (LxViewEventHandler* pageHandler = scrollPage->view() ? scrollPage->view()->eventHandler() : nullptr)
         pageHandler->setFilter(LxKeyDownEvent::staticClassInfo(), closeOnEscape);
-        pageHandler->setFilter(LxKeyUpEvent::staticClassInfo(), printKeyUp);
-    }
+    static KeyUpReporter keyUps;  // outlives the windows
+    frame.eventSignalDispatch()->connect(LxKeyUpEvent::staticClassInfo(), &keyUps, &KeyUpReporter::released);
+    scrollPage->eventSignalDispatch()->connect(LxKeyUpEvent::staticClassInfo(), &keyUps, &KeyUpReporter::released);
     frame.showWindow(SW_SHOWNOACTIVATE);
     scrollPage->showWindow(SW_SHOWNOACTIVATE);
     SetForegroundWindow(window->hwnd());
