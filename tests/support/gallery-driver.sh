@@ -104,8 +104,7 @@ gallery_drag() {
   xdotool mouseup 1
 }
 
-gallery_running() { kill -0 "$pid" 2>/dev/null; }
-gallery_ended() { ! gallery_running; }
+gallery_ended() { ! kill -0 "$pid" 2>/dev/null; }
 
 gallery_close_with_escape() {
   if [ -n "${1:-}" ]; then
