@@ -65,7 +65,12 @@ TEST(WorkerThread, SuspendedThreadRunsOnlyWhenWaitedFor)
 {
     OnceTask task;
     ASSERT_TRUE(task.start(0, true));
-    Sleep(50);
+    // Not a pause and a hope: the thread's suspend count says it has never been resumed, so run()
+    // cannot have started (suspending it once more returns the count before, then it is put back).
+    UniqueHandle thread(OpenThread(THREAD_SUSPEND_RESUME, FALSE, task.threadId()));
+    ASSERT_TRUE(thread.valid());
+    EXPECT_EQ(SuspendThread(thread.get()), 1u) << "the thread is still suspended as it was created";
+    EXPECT_EQ(ResumeThread(thread.get()), 2u);
     EXPECT_EQ(task.runs.load(), 0);
     task.wait();
     EXPECT_EQ(task.runs.load(), 1);

@@ -8,6 +8,13 @@
 //                                       a scroll page ("lxgallery scroll", at the right) with a
 //                                       long document to scroll by wheel, track and thumb; the live
 //                                       row's last button opens a message box over the gallery
+//                                       ("opened message box", then its answer and "message box
+//                                       deleted").
+//                                       Once all three are on screen it prints "shown <x> <y> <width>
+//                                       <height> <title>" for each, and "key up <vk>" (hex) whenever
+//                                       the release of a key reaches one of them: its press and the
+//                                       characters it typed have been handled by then, as has all
+//                                       input before it.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -30,6 +37,31 @@
 #include "SetupLog.h"
 
 namespace {
+
+// "shown <x> <y> <width> <height> <title>": where a window is once the gallery has placed it.
+void printShown(HWND window, const wchar_t* title)
+{
+    RECT r = {};
+    if (!window || !GetWindowRect(window, &r))
+        return;
+    wprintf(L"shown %ld %ld %ld %ld %ls\n", r.left, r.top, r.right - r.left, r.bottom - r.top, title);
+    fflush(stdout);
+}
+
+// Prints "key up <vk>" for every key release; the release is queued after the key's press and the
+// characters it typed, so a driver that awaits this line knows that the key has been handled.
+void printKeyUp(LxEvent* event)
+{
+    wprintf(L"key up %02x\n", static_cast<unsigned>(static_cast<LxKeyEvent*>(event)->virtualKey));
+    fflush(stdout);
+}
+
+// Receives the key releases that frame windows relay to their own handlers (their views keep the
+// filter that relays them).
+class KeyUpReporter : public LxRttiObject {
+public:
+    void released(LxRttiObject*, LxEvent* event) { printKeyUp(event); }
+};
 
 int render(const wchar_t* path)
 {
@@ -125,12 +157,19 @@ int show()
         }
     };
     handler->setFilter(LxKeyDownEvent::staticClassInfo(), closeOnEscape);
+    handler->setFilter(LxKeyUpEvent::staticClassInfo(), [](LxGraphicsView*, LxEvent* event) { printKeyUp(event); });
     if (LxViewEventHandler* pageHandler = scrollPage->view() ? scrollPage->view()->eventHandler() : nullptr)
         pageHandler->setFilter(LxKeyDownEvent::staticClassInfo(), closeOnEscape);
+    static KeyUpReporter keyUps;  // outlives the windows
+    frame.eventSignalDispatch()->connect(LxKeyUpEvent::staticClassInfo(), &keyUps, &KeyUpReporter::released);
+    scrollPage->eventSignalDispatch()->connect(LxKeyUpEvent::staticClassInfo(), &keyUps, &KeyUpReporter::released);
     frame.showWindow(SW_SHOWNOACTIVATE);
     scrollPage->showWindow(SW_SHOWNOACTIVATE);
     SetForegroundWindow(window->hwnd());
     SetFocus(window->hwnd());
+    printShown(window->hwnd(), L"lxgallery");
+    printShown(frame.nativeWindowHandle(), L"lxgallery frame");
+    printShown(scrollPage->nativeWindowHandle(), L"lxgallery scroll");
     return LxApplication::instance()->exec();
 }
 

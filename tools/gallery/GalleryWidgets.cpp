@@ -133,6 +133,8 @@ void openMessageBox(LxGraphicsItem* root)
     box->eventSignalDispatch()->connect(LxMessageBoxEvent::staticClassInfo(), reporter(), &GalleryReporter::answered);
     box->addObserver(&watcher);
     box->show();
+    wprintf(L"opened message box\n");
+    fflush(stdout);
 }
 
 }  // namespace

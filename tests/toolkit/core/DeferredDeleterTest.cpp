@@ -64,7 +64,7 @@ TEST_F(DeferredDeleterTest, DeletesAtMostOnce)
     child->deleteLater();  // dies with its parent first
 
     ASSERT_TRUE(pumpUntil([] { return LxDeferredDeleter::instance()->pendingCount() == 0 && g_destroyed >= 4; }));
-    pumpFor(50);
+    // Nothing is pending any more, so nothing can be destroyed later: the count is final.
     EXPECT_EQ(g_destroyed, 4);
 }
 

@@ -29,6 +29,17 @@ public:
     std::uint64_t lastTick = 0;
 };
 
+// A check that a timer does not tick waits for a witness of the same interval, started after it
+// stopped, to tick `times`: had the timer still run, it would have ticked meanwhile.
+bool witnessTicks(int intervalMs, int times = 3)
+{
+    LxTimer witness;
+    Counter counter;
+    witness.timeout.connect(&counter, &Counter::tick);
+    witness.start(intervalMs);
+    return pumpUntil([&] { return counter.ticks >= times; });
+}
+
 TEST(LxTimer, FiresPeriodicallyUntilStopped)
 {
     LxTimer timer;
@@ -50,7 +61,7 @@ TEST(LxTimer, FiresPeriodicallyUntilStopped)
     EXPECT_FALSE(timer.isActive());
     EXPECT_EQ(timer.interval(), -1);
     const int ticks = counter.ticks;
-    pumpFor(100);
+    ASSERT_TRUE(witnessTicks(20));
     EXPECT_EQ(counter.ticks, ticks);
 
     timer.start(20);  // restart
@@ -149,7 +160,7 @@ TEST(LxTimer, StoppedOrDeletedInsideItsOwnTimeout)
     deleting.timer->start(10);
 
     ASSERT_TRUE(pumpUntil([&] { return deleting.timer == nullptr; }));
-    pumpFor(60);
+    ASSERT_TRUE(witnessTicks(10));
     EXPECT_EQ(oneShot.ticks, 1);
     EXPECT_FALSE(timer.isActive());
     EXPECT_EQ(deleting.ticks, 2);
@@ -165,7 +176,7 @@ TEST(LxTimer, DestructionStopsTheTimer)
         EXPECT_EQ(LxTimerService::existing()->timerCount(), 1u);
     }
     EXPECT_EQ(LxTimerService::existing()->timerCount(), 0u);
-    pumpFor(50);
+    ASSERT_TRUE(witnessTicks(10));
     EXPECT_EQ(counter.ticks, 0);
 }
 

@@ -132,11 +132,13 @@ TEST_F(WindowTest, SendInputReachesTheItemUnderThePointer)
     for (const SeenEvent& seen : log)
         if (seen.type == L"LxMouseDownEvent")
             EXPECT_EQ(seen.itemPos, (LxPointF{25, 35}));
-    // Outside the item: nothing for it.
+    // Outside the item: nothing for it. Input is handled in order, so once a click on the item
+    // that follows has come, the one outside has been handled: the item saw only the second.
     log.clear();
     click(100 + 150, 100 + 120);
-    pumpFor(300);
-    EXPECT_EQ(count(LxMouseDownEvent::staticClassInfo()), 0);
+    click(100 + 25, 100 + 35);
+    ASSERT_TRUE(pumpUntil([&] { return count(LxMouseClickedEvent::staticClassInfo()) == 1; }, 5000));
+    EXPECT_EQ(count(LxMouseDownEvent::staticClassInfo()), 1);
 }
 
 TEST_F(WindowTest, ShowingTwiceKeepsTheNativeWindowAndResizingRepaintsAtOnce)

@@ -6,20 +6,16 @@
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/gallery-driver.sh"
 gallery_start "$1"
-wid=$(gallery_window '^lxgallery$')
-[ -n "$wid" ] || fail "no lxgallery window appeared"
-eval "$(xdotool getwindowgeometry --shell "$wid")"
+gallery_window lxgallery
 [ "$WIDTH" = 640 ] && [ "$HEIGHT" = 650 ] || fail "window is ${WIDTH}x${HEIGHT}, not 640x650"
 
 # The normal state frame spans (20, 286) to (102, 314) in the window.
 xdotool mousemove $((X + 61)) $((Y + 300)) click 1
-for _ in $(seq 100); do grep -q "clicked state0" "$out" && break; sleep 0.1; done
-grep -q "clicked state0" "$out" || fail "the press did not reach the state frame"
+gallery_await 10 "the press did not reach the state frame" gallery_last_lines gallery_at_least 1 "clicked state0"
 
 # The live check box sits at (280, 600) in the window: a click checks it.
 xdotool mousemove $((X + 290)) $((Y + 610)) click 1
-for _ in $(seq 100); do grep -q "checked 1" "$out" && break; sleep 0.1; done
-grep -q "checked 1" "$out" || fail "the click did not check the live check box"
+gallery_await 10 "the click did not check the live check box" gallery_last_lines gallery_at_least 1 "checked 1"
 
 gallery_close_with_escape
 echo "ok: clicked and checked by xdotool, closed by Escape"

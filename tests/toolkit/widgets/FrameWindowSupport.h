@@ -66,15 +66,17 @@ inline INPUT mouseInput(DWORD flags, int x = 0, int y = 0)
 
 // Presses at (x, y) on the screen, moves by (dx, dy) in steps and releases. The whole gesture is
 // queued at once: a press that starts the system's move or size loop does not return to this
-// thread until the release.
-inline void drag(int x, int y, int dx, int dy)
+// thread until the release. Returns once the thread has taken the whole gesture from its queue
+// (false when it has not within 5 s), so that a check that the gesture changed nothing follows
+// its release.
+inline bool drag(int x, int y, int dx, int dy)
 {
     SetCursorPos(x, y);
-    pumpFor(100);
+    pumpFor(100);  // the pointer rests before the press, as a hand's would: pace, not a wait
     std::vector<INPUT> inputs{mouseInput(MOUSEEVENTF_LEFTDOWN)};
     for (int step = 1; step <= 4; ++step)
         inputs.push_back(mouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, x + dx * step / 4, y + dy * step / 4));
     inputs.push_back(mouseInput(MOUSEEVENTF_LEFTUP));
     SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-    pumpFor(400);
+    return pumpUntil([] { return HIWORD(GetQueueStatus(QS_MOUSEBUTTON)) == 0; }, 5000);
 }

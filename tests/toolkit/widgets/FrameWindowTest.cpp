@@ -172,7 +172,7 @@ TEST_F(FrameWindowTest, PressesOnTheBackgroundAndPicturesDragButWidgetsDoNot)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const LxRect before = windowRectOf(hwnd());
-        drag(before.left + c.x, before.top + c.y, 40, 30);
+        ASSERT_TRUE(drag(before.left + c.x, before.top + c.y, 40, 30)) << "the gesture was not taken from the queue";
         const LxRect after = windowRectOf(hwnd());
         if (c.moves) {
             EXPECT_EQ(after, (LxRect{before.left + 40, before.top + 30, before.right + 40, before.bottom + 30}));
@@ -216,7 +216,7 @@ TEST_F(FrameWindowTest, AFixedWindowHasNoBorderAndLosesItsSizingStyles)
     for (const POINT p : {POINT{299, 100}, POINT{150, 199}, POINT{298, 198}, POINT{0, 0}, POINT{1, 100}})
         EXPECT_EQ(hitTest(p.x, p.y), HTCLIENT) << p.x << "," << p.y;
     // A press where the border would be (on the shadow, outside the content) neither sizes nor moves.
-    drag(100 + 298, 100 + 100, 50, 0);
+    ASSERT_TRUE(drag(100 + 298, 100 + 100, 50, 0)) << "the gesture was not taken from the queue";
     EXPECT_EQ(windowRectOf(hwnd()), (LxRect{100, 100, 399, 299}));
 }
 
@@ -357,18 +357,18 @@ TEST_F(FrameWindowTest, TitleBarIconAndCaptionDragAndItsButtonsAct)
     EXPECT_EQ(hitTest(closed.x, closed.y), HTCLIENT);
     saveWindow(*frame, L"lxframewindow-titlebar.png");
 
-    drag(100 + caption.x, 100 + caption.y, 30, 20);
+    ASSERT_TRUE(drag(100 + caption.x, 100 + caption.y, 30, 20)) << "the gesture was not taken from the queue";
     EXPECT_EQ(windowRectOf(hwnd()), (LxRect{130, 120, 529, 419}));
 
     SetCursorPos(130 + maximum.x, 120 + maximum.y);
     pumpFor(100);
-    drag(130 + maximum.x, 120 + maximum.y, 0, 0);
+    ASSERT_TRUE(drag(130 + maximum.x, 120 + maximum.y, 0, 0)) << "the gesture was not taken from the queue";
     ASSERT_TRUE(pumpUntil([&] { return IsZoomed(hwnd()) != FALSE; }, 3000));
     EXPECT_FALSE(frame->shadowItem()->isVisible());
     frame->showWindow(SW_RESTORE);
     pumpFor(300);
 
-    drag(130 + closed.x, 120 + closed.y, 0, 0);
+    ASSERT_TRUE(drag(130 + closed.x, 120 + closed.y, 0, 0)) << "the gesture was not taken from the queue";
     ASSERT_TRUE(pumpUntil([&] { return frame->nativeWindowHandle() == nullptr; }, 3000));
     EXPECT_FALSE(frame->isVisible());
 }

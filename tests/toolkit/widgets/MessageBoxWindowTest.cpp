@@ -75,7 +75,7 @@ protected:
     void clickAt(int x, int y)
     {
         const LxRect r = windowRectOf(frame->nativeWindowHandle());
-        drag(r.left + x, r.top + y, 0, 0);
+        ASSERT_TRUE(drag(r.left + x, r.top + y, 0, 0)) << "the gesture was not taken from the queue";
     }
     LRESULT hitTest(int x, int y) const
     {
@@ -213,7 +213,7 @@ TEST_F(MessageBoxWindowTest, DraggingTheOverlayMovesTheWindow)
 {
     showBox();
     const LxRect before = windowRectOf(frame->nativeWindowHandle());
-    drag(before.left + 40, before.top + 200, 40, 30);
+    ASSERT_TRUE(drag(before.left + 40, before.top + 200, 40, 30)) << "the gesture was not taken from the queue";
     const LxRect after = windowRectOf(frame->nativeWindowHandle());
     EXPECT_EQ(after, (LxRect{before.left + 40, before.top + 30, before.right + 40, before.bottom + 30}));
     EXPECT_TRUE(box->isVisible());

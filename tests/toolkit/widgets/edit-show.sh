@@ -3,25 +3,24 @@
 # Backspace, Tab, Enter, Home, End, Shift+arrows, Ctrl+A/C/X/V and selects with the mouse. The
 # edit holds 20 width units (a CJK character takes 2) and starts with "安装 Zorvi" (10 units); Chinese
 # text reaches it through the clipboard. The gallery prints "edit <kind> <code> <text>" for every
-# inserted (1) or removed (2) character, with the whole text after the change.
+# inserted (1) or removed (2) character, with the whole text after the change. Each step's lines are
+# counted once the gallery has handled a key pressed after the step, so a key that must change
+# nothing has had its chance to.
 # usage: edit-show.sh <lxgallery.exe>   (under the Wine prefix and display of scripts/test)
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/gallery-driver.sh"
 gallery_start "$1"
-wid=$(gallery_window '^lxgallery$')
-[ -n "$wid" ] || fail "no lxgallery window appeared"
-sleep 1
-eval "$(xdotool getwindowgeometry --shell "$wid")"
+gallery_window lxgallery
 # The edit spans (470, 597) to (620, 620) in the window.
 ex=$((X + 470)) ey=$((Y + 597))
 
 # The edit lines of the gallery's output (its line ends are CR LF).
 lines() { tr -d '\r' <"$out" | grep '^edit '; }
 edits() { lines | wc -l; }
-# Waits until there are n edit lines; fails with the step's name otherwise.
+# Waits until the gallery has handled all input sent so far (so that no more edit lines can come);
+# fails with the step's name unless there are exactly n.
 expect_edits() {
-  for _ in $(seq 50); do [ "$(edits)" -ge "$1" ] && break; sleep 0.1; done
-  sleep 0.3  # and no more than that
+  gallery_sync "$2"
   [ "$(edits)" = "$1" ] || fail "$2: $(edits) edit events, expected $1"
 }
 last_text() { lines | tail -1 | cut -d' ' -f4-; }
@@ -31,7 +30,7 @@ kinds_after() { lines | tail -n +$(($1 + 1)) | cut -d' ' -f2 | tr -d '\n'; }
 
 # A click right of the text puts the caret at its end; typed Latin text is inserted there.
 xdotool mousemove $((ex + 140)) $((ey + 12)) click 1
-sleep 0.5
+gallery_sync "clicking into the edit"
 xdotool type --delay 80 'ab'
 expect_edits 2 "typing ab"
 expect_text "安装 Zorviab" "typing ab"
@@ -85,7 +84,7 @@ expect_text " Zorvi安装 Zorvq安装" "pasting the whole text back"
 # A drag from the left edge into the text selects a part of it; Ctrl+X removes just that part.
 gallery_drag $((ex + 3)) $((ey + 12)) 48 0
 xdotool key ctrl+x
-sleep 1
+gallery_sync "cutting the dragged selection"
 removed=$(($(edits) - 50))
 [ "$removed" -gt 0 ] && [ "$removed" -lt 16 ] || fail "the dragged selection removed $removed characters"
 [ "$(kinds_after 50 | tr -d 2)" = "" ] || fail "the cut of the dragged selection inserted something"

@@ -7,28 +7,29 @@
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/gallery-driver.sh"
 gallery_start "$1"
-wid=$(gallery_window '^lxgallery frame$')
-[ -n "$wid" ] || fail "no frame window appeared"
-sleep 1
-eval "$(xdotool getwindowgeometry --shell "$wid")"
+gallery_window 'lxgallery frame'
 [ "$WIDTH" = 300 ] && [ "$HEIGHT" = 200 ] || fail "frame window is ${WIDTH}x${HEIGHT}, not 300x200"
 x0=$X y0=$Y
 
 # The caption starts 8 + 3 + icon + 2 pixels in; (120, 33) lies on the title text.
+# The window's new place is awaited after the release (at most 10 s), then checked.
 gallery_drag $((x0 + 120)) $((y0 + 33)) 60 40
-eval "$(xdotool getwindowgeometry --shell "$wid")"
+gallery_poll 10 gallery_geometry_is $((x0 + 60)) $((y0 + 40)) "$WIDTH" "$HEIGHT"
 [ "$X" = $((x0 + 60)) ] && [ "$Y" = $((y0 + 40)) ] || fail "dragging the caption moved the window to $X,$Y from $x0,$y0"
 
-# Presses at ($1, $2) in the window, moves by ($3, $4) in five steps and releases.
+# Presses at ($1, $2) in the window, moves by ($3, $4) in five steps and releases; then waits at
+# most 10 s for the window to reach the size the drag asks for, in its place, and leaves X, Y,
+# WIDTH and HEIGHT at what it saw last, for the check that follows. The pauses are a hand's pace
+# (the pointer rests on the border before the press, as a user's would), not waits for a state.
 border_drag() {
+  local left=$X top=$Y width=$((WIDTH + $3)) height=$((HEIGHT + $4))
   xdotool mousemove $((X + $1)) $((Y + $2))
-  sleep 0.3
+  sleep 0.3  # pace
   xdotool mousedown 1
-  sleep 0.3
+  sleep 0.3  # pace
   for i in 1 2 3 4 5; do xdotool mousemove $((X + $1 + $3 * i / 5)) $((Y + $2 + $4 * i / 5)); sleep 0.2; done
   xdotool mouseup 1
-  sleep 0.7
-  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  gallery_poll 10 gallery_geometry_is "$left" "$top" "$width" "$height"
 }
 border_drag 299 100 50 0
 [ "$WIDTH" = 350 ] && [ "$HEIGHT" = 200 ] || fail "the right border's outer pixel resized to ${WIDTH}x${HEIGHT}, not 350x200"
@@ -37,8 +38,8 @@ border_drag 349 199 30 20
 
 # The close button is the last of the row at the content's top-right corner (8 in).
 xdotool mousemove $((X + WIDTH - 8 - 10)) $((Y + 8 + 10)) click 1
-for _ in $(seq 50); do xdotool search --name '^lxgallery frame$' >/dev/null 2>&1 || break; sleep 0.1; done
-xdotool search --name '^lxgallery frame$' >/dev/null 2>&1 && fail "the close button did not close the frame window"
+frame_gone() { ! xdotool search --name '^lxgallery frame$' >/dev/null 2>&1; }
+gallery_await 10 "the close button did not close the frame window" 'xdotool search --name "^lxgallery frame\$"' frame_gone
 
 gid=$(xdotool search --name '^lxgallery$' | head -1)
 [ -n "$gid" ] || fail "the gallery window went with the frame window"

@@ -7,46 +7,48 @@
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/gallery-driver.sh"
 gallery_start "$1"
-wid=$(gallery_window '^lxgallery$')
-[ -n "$wid" ] || fail "no lxgallery window appeared"
-sleep 1
-eval "$(xdotool getwindowgeometry --shell "$wid")"
+gallery_window lxgallery
 [ "$WIDTH" = 640 ] && [ "$HEIGHT" = 650 ] || fail "window is ${WIDTH}x${HEIGHT}, not 640x650"
 
 # The opening button sits at (110, 598), 60 x 20. The box fills the 640 x 650 gallery: its
 # 340 x 200 dialog lies at (150, 225); OK (60 x 20) at (354, 355), Cancel at (424, 355), the close
 # button (44 x 22) at (446, 225).
+# Lines of the gallery's output that read exactly $1 (its lines end in CR LF).
+count() { gallery_count "$1"; }
+# The gallery prints "opened message box" once the box shows.
+opened=0
 open_box() {
   xdotool mousemove $((X + 140)) $((Y + 608)) click 1
-  sleep 0.7
+  opened=$((opened + 1))
+  gallery_await 10 "the button did not open message box $opened" gallery_last_lines \
+    gallery_at_least $opened 'opened message box'
 }
-# Lines of the gallery's output that read exactly $1 (its lines end in CR LF).
-count() { tr -d '\r' <"$out" | grep -c "^$1\$"; }
 
 answered=0
 for case in "ok 384 365" "cancle 454 365" "closed 468 236"; do
   set -- $case
   open_box
   xdotool mousemove $((X + $2)) $((Y + $3)) click 1
-  for _ in $(seq 50); do [ "$(count 'message box deleted')" = $((answered + 1)) ] && break; sleep 0.1; done
   answered=$((answered + 1))
+  gallery_await 10 "clicking $1 did not delete the box" gallery_last_lines \
+    gallery_at_least $answered 'message box deleted'
   [ "$(count "message box $1")" = 1 ] || fail "clicking $1 gave $(count "message box $1") answers naming it"
   [ "$(count 'message box [a-z]*')" = $((answered * 2)) ] || fail "after $1: answers and deletions do not add up"
 done
 
 # With a box open, a click on the first state frame (at (61, 300), beside the dialog) stays on
-# the overlay; then the close button answers and the gallery's frame takes clicks again.
+# the overlay; then the close button answers and the gallery's frame takes clicks again. The click
+# beside the dialog has been handled once the close button's answer has come (input is handled in
+# order), so both are checked then: the close button gave the box's only answer.
 open_box
 xdotool mousemove $((X + 61)) $((Y + 300)) click 1
-sleep 0.7
-grep -q "clicked state0" "$out" && fail "a click beside the dialog reached the gallery beneath"
-[ "$(count 'message box [a-z]*')" = 6 ] || fail "a click beside the dialog answered the box"
 xdotool mousemove $((X + 468)) $((Y + 236)) click 1
-for _ in $(seq 50); do [ "$(count 'message box deleted')" = 4 ] && break; sleep 0.1; done
-[ "$(count 'message box closed')" = 2 ] || fail "the close button did not answer the second box"
+gallery_await 10 "the close button did not delete the box" gallery_last_lines gallery_at_least 4 'message box deleted'
+grep -q "clicked state0" "$out" && fail "a click beside the dialog reached the gallery beneath"
+[ "$(count 'message box closed')" = 2 ] || fail "the close button did not answer the box"
+[ "$(count 'message box [a-z]*')" = 8 ] || fail "a click beside the dialog answered the box"
 xdotool mousemove $((X + 61)) $((Y + 300)) click 1
-for _ in $(seq 50); do grep -q "clicked state0" "$out" && break; sleep 0.1; done
-grep -q "clicked state0" "$out" || fail "the gallery took no click after the box went"
+gallery_await 10 "the gallery took no click after the box went" gallery_last_lines gallery_at_least 1 "clicked state0"
 
 gallery_close_with_escape "$wid"
 echo "ok: message box answered by OK, Cancel and close, deleted each time; clicks beside it stay on it"
