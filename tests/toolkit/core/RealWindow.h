@@ -1,17 +1,24 @@
 #pragma once
 // Real-window test helpers: a scene and view whose window is client area everywhere, a copy of the
-// screen's pixels (written as a PNG below build/ for a look by eye) and mouse input through
-// SendInput. GDI+ must be running for save().
+// screen's pixels (written as a PNG below build/ for a look by eye), a wait for a window's paint
+// to be done (and on the screen) and mouse input through SendInput. GDI+ must be running for
+// save().
 
 #include <windows.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "LxAnimationDriver.h"
 #include "LxDefaultEventHandlers.h"
 #include "LxGdiplus.h"
 #include "LxGeometry.h"
 #include "LxGraphicsScene.h"
 #include "LxGraphicsView.h"
+#include "LxWindow.h"
+#include "LxWindowAdapter.h"
+#include "MessagePump.h"
 #include "TestSupport.h"
 
 // A scene (owning its top-level items) and a view with the default handlers; the view answers
@@ -91,6 +98,62 @@ private:
     HBITMAP m_bitmap = nullptr;
     const unsigned* m_bits = nullptr;
 };
+
+// What keeps the window from showing all its scene has changed, empty when nothing does: an
+// animation running or about to start, a repaint waiting in the scene's update step or in the
+// native window, and with onScreen an opaque pixel of the back buffer that the screen does not
+// show (within 4 per channel).
+inline std::string paintOutstanding(LxWindow* window, bool onScreen)
+{
+    if (!window || !window->hwnd())
+        return "no native window";
+    if (const LxAnimationDriver* driver = LxAnimationDriver::existing())
+        if (!driver->runningAnimations().isEmpty() || !driver->waitingAnimations().isEmpty())
+            return "an animation running";
+    const LxGraphicsScene* scene = window->view() ? window->view()->scene() : nullptr;
+    if (scene && scene->updatePending())
+        return "the scene's update step pending";
+    if (GetUpdateRect(window->hwnd(), nullptr, FALSE))
+        return "a region of the window invalid";
+    if (!onScreen)
+        return {};
+    const LxBackBuffer& buffer = window->adapter()->backBuffer();
+    RECT r = {};
+    GetWindowRect(window->hwnd(), &r);
+    const ScreenShot shot(r.left, r.top, buffer.width(), buffer.height());
+    int differing = 0;
+    char first[96] = {};
+    for (int y = 0; y < buffer.height(); ++y)
+        for (int x = 0; x < buffer.width(); ++x) {
+            const unsigned painted = buffer.pixel(x, y);
+            if (painted >> 24 != 255)
+                continue;
+            const LxColor seen = shot.at(x, y);
+            if (std::abs(seen.r - int((painted >> 16) & 0xff)) <= 4 && std::abs(seen.g - int((painted >> 8) & 0xff)) <= 4
+                && std::abs(seen.b - int(painted & 0xff)) <= 4)
+                continue;
+            if (differing++ == 0)
+                std::snprintf(first, sizeof first, "first at (%d, %d): screen %02X%02X%02X, painted %06X", x, y, seen.r,
+                              seen.g, seen.b, painted & 0xffffff);
+        }
+    if (differing == 0)
+        return {};
+    return std::to_string(differing) + " opaque pixels not on the screen, " + first;
+}
+
+// Runs the thread's messages until paintOutstanding() finds nothing; on failure it says what it
+// found last.
+inline ::testing::AssertionResult awaitPainted(LxWindow* window, bool onScreen, unsigned timeoutMs = 5000)
+{
+    std::string outstanding;
+    return awaitState(
+        onScreen ? "the window painted and on the screen" : "the window painted",
+        [&] {
+            outstanding = paintOutstanding(window, onScreen);
+            return outstanding.empty();
+        },
+        [&] { return outstanding; }, timeoutMs);
+}
 
 // Left button events at the pointer's place through SendInput.
 inline void sendLeftButton(bool down)

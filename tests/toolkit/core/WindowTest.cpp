@@ -48,7 +48,7 @@ protected:
         window = static_cast<LxWindow*>(view->window());
         ASSERT_NE(window->hwnd(), nullptr);
         ASSERT_TRUE(pumpUntil([&] { return window->adapter()->presentCount() > 0; }, 5000));
-        pumpFor(300);
+        ASSERT_TRUE(awaitPainted(window, true));
     }
 
     int count(const LxClassInfo* type) const
@@ -71,7 +71,7 @@ protected:
 // A plain opaque popup of one colour below the toolkit window, so blending has something to show.
 class Backdrop {
 public:
-    Backdrop(int x, int y, int width, int height, COLORREF colour) : m_brush(CreateSolidBrush(colour))
+    Backdrop(int x, int y, int width, int height, COLORREF colour) : m_colour(colour), m_brush(CreateSolidBrush(colour))
     {
         WNDCLASSW wc = {};
         wc.lpfnWndProc = DefWindowProcW;
@@ -83,15 +83,38 @@ public:
         m_hwnd = CreateWindowExW(WS_EX_TOOLWINDOW, wc.lpszClassName, nullptr, WS_POPUP | WS_VISIBLE, x, y, width, height,
                                  nullptr, nullptr, wc.hInstance, nullptr);
         UpdateWindow(m_hwnd);
-        pumpFor(300);
     }
     ~Backdrop()
     {
         DestroyWindow(m_hwnd);
         DeleteObject(m_brush);
     }
+    // Waits until the screen shows the backdrop's colour all over its rectangle.
+    ::testing::AssertionResult awaitShown() const
+    {
+        RECT r = {};
+        GetWindowRect(m_hwnd, &r);
+        const LxColor colour{GetRValue(m_colour), GetGValue(m_colour), GetBValue(m_colour), 255};
+        std::string seen;
+        return awaitState(
+            "the backdrop on the screen",
+            [&] {
+                const ScreenShot shot(r.left, r.top, r.right - r.left, r.bottom - r.top);
+                for (int y = 0; y < shot.height(); ++y)
+                    for (int x = 0; x < shot.width(); ++x)
+                        if (!colorNear(shot.at(x, y), colour)) {
+                            const LxColor c = shot.at(x, y);
+                            seen = "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b)
+                                   + ") at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+                            return false;
+                        }
+                return true;
+            },
+            [&] { return seen; });
+    }
 
 private:
+    COLORREF m_colour;
     HBRUSH m_brush;
     HWND m_hwnd = nullptr;
 };
@@ -102,6 +125,7 @@ private:
 TEST_F(WindowTest, ShownPixelsAreWhatWasPaintedOverTheDesktop)
 {
     const Backdrop backdrop(100, 100, 200, 150, RGB(0, 200, 0));
+    ASSERT_TRUE(backdrop.awaitShown());
     const ScreenShot desktop(100, 100, 200, 150);
     ASSERT_TRUE(colorNear(desktop.at(100, 30), {0, 200, 0, 255}));
     buildAndShow();
@@ -152,7 +176,7 @@ TEST_F(WindowTest, ShowingTwiceKeepsTheNativeWindowAndResizingRepaintsAtOnce)
     EXPECT_EQ(r.left, 100);  // the rectangle only places a new window
 
     red->setGeometry(0, 0, 300, 60);  // wider than the window is now
-    pumpFor(100);
+    ASSERT_TRUE(awaitPainted(window, false));
     const int presents = window->adapter()->presentCount();
     window->setGeometry(LxRect::fromSize(100, 100, 320, 150));
     // Redrawn completely, before any timer step: the new part already shows the item.
@@ -161,7 +185,7 @@ TEST_F(WindowTest, ShowingTwiceKeepsTheNativeWindowAndResizingRepaintsAtOnce)
     EXPECT_EQ(window->adapter()->backBuffer().pixel(290, 30) >> 24, 255u);
     window->setGeometry(LxRect::fromSize(100, 100, 320, 150));  // unchanged: nothing happens
     EXPECT_EQ(window->adapter()->presentCount(), presents + 1);
-    pumpFor(200);
+    ASSERT_TRUE(awaitPainted(window, true));
     const ScreenShot shot(100, 100, 320, 150);
     shot.save(L"lxwindow-resized.png");
     EXPECT_TRUE(colorNear(shot.at(290, 30), kRed));

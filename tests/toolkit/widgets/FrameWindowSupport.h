@@ -1,7 +1,7 @@
 #pragma once
 // Shared pieces of the frame-window tests: the native window's rectangle, the window's own
-// premultiplied pixels (and a PNG of them below build/), and a press-move-release gesture through
-// SendInput.
+// premultiplied pixels (and a PNG of them below build/), a wait for its paint to be done, and a
+// press-move-release gesture through SendInput.
 
 #include <windows.h>
 
@@ -14,6 +14,7 @@
 #include "LxWindow.h"
 #include "LxWindowAdapter.h"
 #include "MessagePump.h"
+#include "RealWindow.h"
 #include "TestSupport.h"
 
 inline LxRect windowRectOf(HWND hwnd)
@@ -31,6 +32,12 @@ inline unsigned pixelAt(const LxFrameWindow& frame, int x, int y)
 inline unsigned alphaAt(const LxFrameWindow& frame, int x, int y)
 {
     return pixelAt(frame, x, y) >> 24;
+}
+
+// Runs the thread's messages until the window's back buffer holds all its scene has changed.
+inline ::testing::AssertionResult awaitPainted(const LxFrameWindow& frame)
+{
+    return awaitPainted(static_cast<LxWindow*>(frame.view()->window()), false);
 }
 
 // Writes the window's back buffer, alpha included, as a PNG below build/.

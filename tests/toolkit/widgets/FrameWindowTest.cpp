@@ -54,7 +54,7 @@ protected:
         ASSERT_NE(frame->nativeWindowHandle(), nullptr);
         LxWindow* window = static_cast<LxWindow*>(frame->view()->window());
         ASSERT_TRUE(pumpUntil([&] { return window->adapter()->presentCount() > 0; }, 5000));
-        pumpFor(300);
+        ASSERT_TRUE(awaitPainted(*frame));
     }
     HWND hwnd() const { return frame->nativeWindowHandle(); }
     LRESULT hitTest(int x, int y) const
@@ -197,7 +197,7 @@ TEST_F(FrameWindowTest, TheBorderAndTheLargerCornerResize)
     // size change itself is made through the window rectangle here, and by xdotool from outside
     // in frame-show.sh.)
     frame->setWindowGeometry(100, 100, 350, 200);
-    pumpFor(200);
+    ASSERT_TRUE(awaitPainted(*frame));
     EXPECT_EQ(windowRectOf(hwnd()), (LxRect{100, 100, 449, 299}));
     // The content follows: the container stays 8 pixels inside, and the new corner is round.
     EXPECT_EQ(frame->contentContainer()->geometry(), (LxRectF{8, 8, 334, 184}));
@@ -254,8 +254,8 @@ TEST_F(FrameWindowTest, MaximisingDropsShadowAndRoundingAndRestoringBringsThemBa
     build();
     show();
     frame->showWindow(SW_MAXIMIZE);
-    pumpFor(300);
-    ASSERT_TRUE(IsZoomed(hwnd()));
+    ASSERT_TRUE(pumpUntil([&] { return IsZoomed(hwnd()) != FALSE; }, 3000));
+    ASSERT_TRUE(awaitPainted(*frame));
     // (Wine without a window manager keeps the window's size when maximising; the layers follow
     // the maximised state all the same.)
     EXPECT_FALSE(frame->shadowItem()->isVisible());
@@ -267,7 +267,8 @@ TEST_F(FrameWindowTest, MaximisingDropsShadowAndRoundingAndRestoringBringsThemBa
     saveWindow(*frame, L"lxframewindow-maximised.png");
 
     frame->showWindow(SW_RESTORE);
-    pumpFor(300);
+    ASSERT_TRUE(pumpUntil([&] { return IsZoomed(hwnd()) == FALSE; }, 3000));
+    ASSERT_TRUE(awaitPainted(*frame));
     EXPECT_FALSE(IsZoomed(hwnd()));
     EXPECT_EQ(windowRectOf(hwnd()), (LxRect{100, 100, 399, 299}));
     EXPECT_TRUE(frame->shadowItem()->isVisible());
@@ -284,7 +285,7 @@ TEST_F(FrameWindowTest, ShowingCentresAndClosingWithDeleteOnCloseDeletesLater)
     frame->resize(300, 200);
     frame->setWindowTitle(L"Frame");
     frame->showWindow(SW_SHOWNORMAL);
-    pumpFor(200);
+    ASSERT_TRUE(awaitPainted(*frame));
     RECT work = {};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     const LxRect r = windowRectOf(hwnd());
@@ -360,13 +361,15 @@ TEST_F(FrameWindowTest, TitleBarIconAndCaptionDragAndItsButtonsAct)
     ASSERT_TRUE(drag(100 + caption.x, 100 + caption.y, 30, 20)) << "the gesture was not taken from the queue";
     EXPECT_EQ(windowRectOf(hwnd()), (LxRect{130, 120, 529, 419}));
 
-    SetCursorPos(130 + maximum.x, 120 + maximum.y);
-    pumpFor(100);
+    // The pointer comes to rest on the button first, as a hand's would.
+    movePointer(130 + maximum.x, 120 + maximum.y);
+    ASSERT_TRUE(pumpUntil([&] { return (bar->button(L"maximum")->background()->stateBits() & LxGraphicsFrameItem::StateHover) != 0; }, 3000));
     ASSERT_TRUE(drag(130 + maximum.x, 120 + maximum.y, 0, 0)) << "the gesture was not taken from the queue";
     ASSERT_TRUE(pumpUntil([&] { return IsZoomed(hwnd()) != FALSE; }, 3000));
     EXPECT_FALSE(frame->shadowItem()->isVisible());
     frame->showWindow(SW_RESTORE);
-    pumpFor(300);
+    ASSERT_TRUE(pumpUntil([&] { return IsZoomed(hwnd()) == FALSE; }, 3000));
+    ASSERT_TRUE(awaitPainted(*frame));
 
     ASSERT_TRUE(drag(130 + closed.x, 120 + closed.y, 0, 0)) << "the gesture was not taken from the queue";
     ASSERT_TRUE(pumpUntil([&] { return frame->nativeWindowHandle() == nullptr; }, 3000));

@@ -52,7 +52,7 @@ protected:
         ASSERT_NE(frame->nativeWindowHandle(), nullptr);
         LxWindow* window = static_cast<LxWindow*>(frame->view()->window());
         ASSERT_TRUE(pumpUntil([&] { return window->adapter()->presentCount() > 0; }, 5000));
-        pumpFor(300);
+        ASSERT_TRUE(awaitPainted(*frame));
     }
     void TearDown() override { delete frame; }
 
@@ -69,7 +69,7 @@ protected:
     void showBox()
     {
         box->show();
-        pumpFor(150);
+        ASSERT_TRUE(awaitPainted(*frame));
     }
     // A click on the window at (x, y), as SendInput gives it.
     void clickAt(int x, int y)
@@ -162,7 +162,7 @@ TEST_F(MessageBoxWindowTest, EachButtonClickAnswersOnceNamingItAndTheBoxGoes)
         ASSERT_EQ(answers.count(), 1);
         EXPECT_EQ(answers.targets[0], static_cast<LxRttiObject*>(box));
         box = nullptr;
-        pumpFor(100);
+        ASSERT_TRUE(awaitPainted(*frame));
         // Gone from the window's pixels too.
         EXPECT_EQ(pixelAt(*frame, 250, 180), pixelAt(*frame, 40, 180));
     }
@@ -179,8 +179,8 @@ TEST_F(MessageBoxWindowTest, ClicksBesideTheDialogStayOffTheWindowAndBlinkTheSha
     // release, completed by the next move, clicks the overlay.
     clickAt(48, 28);
     moveBy(1, 0);
+    // The blink is the overlay's answer to that click: the click has been handled, by the overlay.
     ASSERT_TRUE(pumpUntil([&] { return box->attachedCount() == 1; }, 3000)) << "no blink started";
-    pumpFor(60);
     EXPECT_EQ(beneathClicks.count(), 0);
     EXPECT_EQ(answers.count(), 0);
     EXPECT_TRUE(box->isVisible());
@@ -202,7 +202,7 @@ TEST_F(MessageBoxWindowTest, ClicksBesideTheDialogStayOffTheWindowAndBlinkTheSha
         3000));
     EXPECT_TRUE(sawHidden);
     EXPECT_TRUE(sawShown);
-    pumpFor(100);
+    ASSERT_TRUE(awaitPainted(*frame));
     EXPECT_EQ(box->flash(), 30);
     EXPECT_EQ(pixelAt(*frame, 77, 180), shadowed);
     EXPECT_EQ(beneathClicks.count(), 0);
@@ -224,7 +224,7 @@ TEST_F(MessageBoxWindowTest, TheBoxFollowsTheWindowSizeAndStaysInside)
 {
     showBox();
     frame->setWindowGeometry(100, 100, 420, 300);
-    pumpFor(200);
+    ASSERT_TRUE(awaitPainted(*frame));
     EXPECT_EQ(box->sceneBoundingRect(), frame->sceneBoundingRect());
     EXPECT_EQ(box->dialog()->sceneBoundingRect(), (LxRectF{40, 50, 340, 200}));
     EXPECT_EQ(pixelAt(*frame, 210, 150), kWhite);
