@@ -54,8 +54,14 @@ TEST_F(UninstallWindowLogicTest, ProgressFollowsReportsNeverGoesBackAndEndsInThe
     ASSERT_TRUE(pumpUntil([&] { return bar->value() >= 0.5; }, 3000)) << "the report moves the bar";
     const double reported = bar->value();
     EXPECT_LT(reported, 0.52);
-    fromTaskThread([&] { ui.setProgress(L"file", 20, 200); });
-    pumpFor(200);
+    // A task's posts are handled in order: once the witness's post that follows the report has
+    // come, the report has been handled.
+    PostWitness witness;
+    fromTaskThread([&] {
+        ui.setProgress(L"file", 20, 200);
+        witness.post();
+    });
+    ASSERT_TRUE(witness.awaitPosts());
     EXPECT_GE(bar->value(), reported) << "an earlier fraction does not move the bar back";
     fromTaskThread([&] { ui.setProgress(L"file", 300, 200); });
     ASSERT_TRUE(pumpUntil([&] { return bar->value() >= 1.0; }, 3000));
@@ -63,7 +69,8 @@ TEST_F(UninstallWindowLogicTest, ProgressFollowsReportsNeverGoesBackAndEndsInThe
 
     // Midway, the system's close command is refused.
     PostMessageW(ui.mainWindowHandle(), WM_SYSCOMMAND, SC_CLOSE, 0);
-    pumpFor(300);
+    witness.post();
+    ASSERT_TRUE(witness.awaitPosts());
     EXPECT_NE(window->nativeWindowHandle(), nullptr);
     EXPECT_FALSE(window->isDone());
 
@@ -94,8 +101,12 @@ TEST_F(UninstallWindowLogicTest, PromptTurnsIntoItsRetryFormAndClosesWhenTheChec
     // OK hides the prompt and starts a check.
     prompt->showWindow(SW_HIDE);
     fromTaskThread([&] { ui.showClientRunning(); });
+    PostWitness witness;
     ASSERT_TRUE(pumpUntil([&] { return prompt->mode() == ZorviPromptWindow::Retry; }, 3000));
-    pumpFor(200);
+    // The post that turned the prompt has been handled; anything it posted in turn is handled
+    // before the witness's post.
+    witness.post();
+    ASSERT_TRUE(witness.awaitPosts());
     EXPECT_TRUE(IsWindowVisible(ui.promptWindowHandle())) << "shown again";
     EXPECT_EQ(prompt->okButton()->textItem()->text(), LxString(L"\x91cd\x8bd5"));
     RECT r = {};
@@ -107,7 +118,8 @@ TEST_F(UninstallWindowLogicTest, PromptTurnsIntoItsRetryFormAndClosesWhenTheChec
 
     // Any other resize is undone as well.
     SetWindowPos(ui.promptWindowHandle(), nullptr, 0, 0, 500, 400, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    pumpFor(200);
+    witness.post();
+    ASSERT_TRUE(witness.awaitPosts());
     GetWindowRect(ui.promptWindowHandle(), &r);
     EXPECT_EQ(r.right - r.left, 356);
     EXPECT_EQ(r.bottom - r.top, 216);

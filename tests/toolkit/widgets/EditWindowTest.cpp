@@ -17,6 +17,7 @@
 #include "LxGraphicsView.h"
 #include "LxInputFocusPainter.h"
 #include "LxSimpleEdit.h"
+#include "LxTimer.h"
 #include "LxWindow.h"
 #include "LxWindowAdapter.h"
 #include "MessagePump.h"
@@ -60,7 +61,7 @@ protected:
         ASSERT_NE(window->hwnd(), nullptr);
         SetForegroundWindow(window->hwnd());
         ASSERT_TRUE(pumpUntil([&] { return window->adapter()->presentCount() > 0; }, 5000));
-        pumpFor(200);
+        ASSERT_TRUE(awaitPainted(window, true));
     }
 
     // The caret's column in window coordinates, from the layout engine.
@@ -102,15 +103,20 @@ TEST_F(EditWindowTest, TheCaretShowsWithinOnePaintAfterAKeyAndBlinksEvery600Ms)
 {
     clickEdit(190);  // right of the text: the caret goes to its end
     ASSERT_TRUE(pumpUntil([&] { return edit->hasFocus(); }, 3000));
-    pumpFor(100);
+    ASSERT_TRUE(awaitPainted(window, true));
     save(L"edit-focused.png");
 
-    // Watch the caret for about 3.6 seconds and time its phases.
+    // Watch the caret for about 3.6 seconds and time its phases: at every present, the time it
+    // came and, once the screen shows it, whether the caret is shown.
     std::vector<std::pair<DWORD, bool>> samples;
     const DWORD start = GetTickCount();
-    while (GetTickCount() - start < 3600) {
-        pumpFor(20);
-        samples.push_back({GetTickCount() - start, caretShown()});
+    for (DWORD elapsed = 0; elapsed < 3600; elapsed = GetTickCount() - start) {
+        const int presents = window->adapter()->presentCount();
+        if (!pumpUntil([&] { return window->adapter()->presentCount() > presents; }, 3600 - elapsed))
+            break;  // no present until the end: the caret did not blink
+        const DWORD presented = GetTickCount() - start;
+        ASSERT_TRUE(awaitPainted(window, true));
+        samples.push_back({presented, caretShown()});
     }
     std::vector<DWORD> phases;  // whole phases between two changes
     DWORD lastChange = 0;
@@ -155,7 +161,7 @@ TEST_F(EditWindowTest, ShiftHomeDrawsTheSelectionAndLeavingTheEditHidesTheCaret)
     tapKey(VK_HOME);
     pressKey(VK_SHIFT, false);
     ASSERT_TRUE(pumpUntil([&] { return edit->document()->anchor().position() == 5 && edit->document()->cursor().position() == 0; }, 2000));
-    pumpFor(200);
+    ASSERT_TRUE(awaitPainted(window, true));
     const ScreenShot selected(kLeft, kTop, kWidth, kHeight);
     selected.save(L"edit-selection.png");
     // The selection tints the field's white behind the text blue.
@@ -168,11 +174,22 @@ TEST_F(EditWindowTest, ShiftHomeDrawsTheSelectionAndLeavingTheEditHidesTheCaret)
     // A click outside the field ends its focus: no caret, no blinking.
     click(kLeft + 5, kTop + 60);
     ASSERT_TRUE(pumpUntil([&] { return !edit->hasFocus(); }, 2000));
-    pumpFor(800);
+    ASSERT_TRUE(awaitPainted(window, true));
     EXPECT_FALSE(LxInputFocusPainter::instance()->isBlinking());
+    // A witness on the caret's own clock, at half its phase: had the caret gone on blinking, it
+    // would have shown at one of these ticks.
+    struct Ticks : LxRttiObject {
+        void tick() { ++count; }
+        int count = 0;
+    } ticks;
+    LxTimer witness;
+    witness.timeout.connect(&ticks, &Ticks::tick);
+    witness.start(LxInputFocusPainter::kBlinkInterval / 2);
     for (int i = 0; i < 4; ++i) {
+        if (i > 0) {
+            ASSERT_TRUE(pumpUntil([&] { return ticks.count >= i; }, 3000)) << "the witness did not tick";
+        }
         EXPECT_FALSE(caretShown());
-        pumpFor(300);
     }
     save(L"edit-unfocused.png");
 }

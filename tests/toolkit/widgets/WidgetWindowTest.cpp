@@ -94,16 +94,23 @@ protected:
         window = static_cast<LxWindow*>(view->window());
         ASSERT_NE(window->hwnd(), nullptr);
         ASSERT_TRUE(pumpUntil([&] { return window->adapter()->presentCount() > 0; }, 5000));
-        pumpFor(300);
+        ASSERT_TRUE(awaitPainted(window, true));
     }
 
     // Waits for the condition, then for the repaint it caused to reach the screen.
     void settle(const std::function<bool()>& done)
     {
         ASSERT_TRUE(pumpUntil(done, 5000));
-        pumpFor(200);
+        ASSERT_TRUE(awaitPainted(window, true));
     }
     static void pointAt(int x, int y) { movePointer(kLeft + x, kTop + y); }
+    // Points away from every widget and waits until the move has been handled and what it changed
+    // is on the screen.
+    void pointAway()
+    {
+        pointAt(300, 5);
+        settle([] { return HIWORD(GetQueueStatus(QS_MOUSEMOVE)) == 0; });
+    }
     static bool has(LxWidgetItem* widget, unsigned char bit) { return (widget->background()->stateBits() & bit) != 0; }
 
     LxGdiplusSession gdiplus;
@@ -123,8 +130,7 @@ protected:
 
 TEST_F(WidgetWindowTest, ButtonShowsHoverAndPressedImagesAndShiftsItsTextWhilePressed)
 {
-    pointAt(300, 5);  // away from every widget
-    pumpFor(200);
+    pointAway();
     const ScreenShot normal(kLeft, kTop, kWidth, kHeight);
     normal.save(L"widgets-normal.png");
     EXPECT_TRUE(colorNear(normal.at(72, 25), kButtonNormal, 4));
@@ -173,12 +179,12 @@ TEST_F(WidgetWindowTest, ClicksToggleTheCheckBoxOnceEachAndDisabledStaysDisabled
 
     click(kLeft + 27, kTop + 70);
     settle([&] { return changes.count() == 2; });
-    pumpFor(300);
-    EXPECT_EQ(changes.count(), 2);
-    EXPECT_FALSE(checkBox->isChecked());
-
+    // Input is handled in order: once the move that follows has reached the disabled box, the
+    // second click is over, and it changed the box once.
     pointAt(27, 110);
     settle([&] { return has(disabledBox, LxGraphicsFrameItem::StateHover); });
+    EXPECT_EQ(changes.count(), 2);
+    EXPECT_FALSE(checkBox->isChecked());
     EXPECT_TRUE(showsImage(disabledBox->iconItem()->pixmap(), L"lxgui:checkbox_selected_disable.png"));
     const ScreenShot disabled(kLeft, kTop, kWidth, kHeight);
     disabled.save(L"widgets-checkbox-disabled-hover.png");
@@ -189,8 +195,7 @@ TEST_F(WidgetWindowTest, HandCursorOverADraggableWidgetAndTheArrowBackAfter)
 {
     const HCURSOR hand = LoadCursorW(nullptr, IDC_HAND);
     const HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
-    pointAt(300, 5);
-    pumpFor(200);
+    pointAway();
     pointAt(74, 30);  // the plain button: no hand
     settle([&] { return has(button, LxGraphicsFrameItem::StateHover); });
     EXPECT_NE(GetCursor(), hand);
