@@ -67,7 +67,8 @@ TEST_F(UninstallWindowLogicTest, ProgressFollowsReportsNeverGoesBackAndEndsInThe
     ASSERT_TRUE(pumpUntil([&] { return bar->value() >= 1.0; }, 3000));
     EXPECT_EQ(bar->value(), 1.0) << "past the end is the end";
 
-    // Midway, the system's close command is refused.
+    // Midway, the system's close command is refused (checked once the witness's post that follows
+    // it has come).
     PostMessageW(ui.mainWindowHandle(), WM_SYSCOMMAND, SC_CLOSE, 0);
     witness.post();
     ASSERT_TRUE(witness.awaitPosts());
