@@ -196,6 +196,7 @@ void ZorviMainWindow::buildFirstPage()
     lxAnchors(m_licenceLink)->setVerticalCenter(LxAnchorLine(m_agreement, LxAnchorLine::VerticalCenter));
     lxAnchors(m_licenceLink)->setVerticalCenterOffset(1);
     m_licenceLink->setObjectName(L"agreementLabel");
+    lxMakeKeyClickable(m_licenceLink);
     onLinkEvents(m_licenceLink, [this](int kind) {
         if (kind == kLinkClick)
             _showLicence();
@@ -468,11 +469,13 @@ void ZorviMainWindow::_showLicence()
         m_licenceArea->updateScrollBars();
     }
     m_licenceColumn->setFocus();
+    setDefaultButton(m_licenceButton, false);
 }
 
 void ZorviMainWindow::_hideLicence(LxRttiObject*, LxEvent*)
 {
     _setFirstViewVisible(true);
+    setDefaultButton(m_installButton);
 }
 
 void ZorviMainWindow::_onCustomizeClicked()

@@ -1,6 +1,10 @@
 #include "LxDefaultEventHandlers.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "LxElapsedTimer.h"
+#include "LxEventDispatcher.h"
 #include "LxGraphicsItem.h"
 #include "LxGraphicsScene.h"
 #include "LxGraphicsView.h"
@@ -10,6 +14,13 @@ LX_DEFINE_CLASS(LxDefaultSceneEventHandler, lxTypeTag("DSEH"), LxSceneEventHandl
 LX_DEFINE_CLASS(LxDefaultViewEventHandler, lxTypeTag("DVEH"), LxViewEventHandler)
 
 namespace {
+
+const LxColor kFocusRingOuter{32, 32, 32, 255};
+const LxColor kFocusRingInner{255, 255, 255, 255};
+
+constexpr int kTabKey = 0x09;     // VK_TAB
+constexpr int kEnterKey = 0x0D;   // VK_RETURN
+constexpr int kEscapeKey = 0x1B;  // VK_ESCAPE
 
 template <typename T>
 bool is(const LxEvent* event)
@@ -346,13 +357,28 @@ void LxDefaultViewEventHandler::keyDown(LxKeyEvent* event)
     LxGraphicsScene* scene = view ? view->scene() : nullptr;
     if (!scene || scene->specialItem(LxGraphicsScene::KeyboardGrabber))
         return;
-    LxGraphicsItem* focus = scene->focusItem();
-    if (focus && !focus->testFlag(LxGraphicsItem::ItemTabLeaves))
+    scene->showFocusCue();
+    if (event->modifiers() & (LxKeyEvent::Control | LxKeyEvent::Alt))
         return;
-    if (event->virtualKey != 9 || (event->modifiers() & (LxKeyEvent::Control | LxKeyEvent::Alt)))
+    if (event->virtualKey == kTabKey) {
+        LxGraphicsItem* focus = scene->focusItem();
+        if (focus && !focus->testFlag(LxGraphicsItem::ItemTabLeaves))
+            return;
+        const bool moved = scene->focusNextPrevChild(!(event->modifiers() & LxKeyEvent::Shift));
+        event->setAccepted(moved);
         return;
-    const bool moved = scene->focusNextPrevChild(!(event->modifiers() & LxKeyEvent::Shift));
-    event->setAccepted(moved);
+    }
+    if (event->virtualKey != kEnterKey && event->virtualKey != kEscapeKey)
+        return;
+    // The focus item first (a focused button clicks itself); what it leaves goes to the scope's
+    // default or cancel button.
+    const LxWeakPtr<LxGraphicsScene> alive(scene);
+    LxEventDispatcher::instance()->sendToScene(scene, event);
+    if (alive && !event->isAccepted()) {
+        const int role = event->virtualKey == kEnterKey ? LxGraphicsScene::DefaultButton : LxGraphicsScene::CancelButton;
+        scene->clickItem(scene->specialItem(role));
+    }
+    event->accept();
 }
 
 void LxDefaultViewEventHandler::resize(LxResizeEvent* event)
@@ -371,12 +397,38 @@ void LxDefaultViewEventHandler::paint(LxPaintEvent* event)
     LxGraphicsView* view = owner();
     if (view && event->painter) {
         view->drawViewPort(*event->painter, event->exposed);
+        paintFocusRing(*event->painter);
         if (m_debug && !event->exposed.isEmpty()) {
             const LxRectF& r = event->exposed;
             event->painter->drawRect({r.x + 1, r.y + 1, r.width - 3, r.height - 3}, {254, 1, 1, 128});
         }
     }
     event->accept();
+}
+
+void LxDefaultViewEventHandler::paintFocusRing(LxPainter& painter)
+{
+    LxGraphicsView* view = owner();
+    LxGraphicsScene* scene = view ? view->scene() : nullptr;
+    LxGraphicsItem* focus = scene ? scene->focusItem() : nullptr;
+    if (!focus || !scene->focusCueVisible() || !focus->isVisibleTo(nullptr))
+        return;
+    // Two lines outside the item, dark outside and white inside, so that the ring shows on light
+    // and on dark backgrounds and never covers what the item draws. Near the view's edges the
+    // ring is pulled in to stay visible.
+    const LxRectF bounds = view->viewRect();
+    LxRectF ring = view->mapFromScene(LxGraphicsScene::focusRingRect(focus));
+    const double inset = 1.0;
+    const double left = std::max(ring.x, bounds.x + inset);
+    const double top = std::max(ring.y, bounds.y + inset);
+    const double right = std::min(ring.x + ring.width, bounds.x + bounds.width - inset);
+    const double bottom = std::min(ring.y + ring.height, bounds.y + bounds.height - inset);
+    if (right - left < 4 || bottom - top < 4)
+        return;
+    ring = {std::floor(left), std::floor(top), std::floor(right - left) - 1, std::floor(bottom - top) - 1};
+    painter.drawRect(ring, kFocusRingOuter);
+    painter.drawRect({ring.x + 1, ring.y + 1, ring.width - 2, ring.height - 2}, kFocusRingOuter);
+    painter.drawRect({ring.x + 2, ring.y + 2, ring.width - 4, ring.height - 4}, kFocusRingInner);
 }
 
 void LxDefaultViewEventHandler::updateHover(LxUpdateHoverEvent* event)

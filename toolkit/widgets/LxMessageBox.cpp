@@ -153,11 +153,65 @@ LxMessageBox::LxMessageBox(LxGraphicsItem* parent) : LxWidgetItem(parent)
                               [this](LxGraphicsItem*, LxEvent*) { overlayClicked(); });
 }
 
+LxMessageBox::~LxMessageBox()
+{
+    // Only the roles: the items around may be on their way out too.
+    giveKeyboardBack(false);
+}
+
 void LxMessageBox::show()
 {
     setVisible(true);
     if (LxGraphicsScene* owner = scene())
         owner->setSpecialItem(LxGraphicsScene::PressedItem, nullptr);
+    takeKeyboard();
+}
+
+namespace {
+
+bool usable(const LxGraphicsItem* item)
+{
+    return item && item->isVisible() && item->isEnabled();
+}
+
+}  // namespace
+
+void LxMessageBox::takeKeyboard()
+{
+    LxGraphicsScene* owner = scene();
+    if (!owner || m_holdsKeyboard)
+        return;
+    m_holdsKeyboard = true;
+    m_savedScope = owner->specialItem(LxGraphicsScene::FocusScope);
+    m_savedDefault = owner->specialItem(LxGraphicsScene::DefaultButton);
+    m_savedCancel = owner->specialItem(LxGraphicsScene::CancelButton);
+    m_savedFocus = owner->focusItem();
+    LxGraphicsItem* defaultButton = usable(m_buttons[Ok]) ? m_buttons[Ok] : usable(m_buttons[Cancel]) ? m_buttons[Cancel] : nullptr;
+    owner->setSpecialItem(LxGraphicsScene::FocusScope, this);
+    owner->setSpecialItem(LxGraphicsScene::DefaultButton, defaultButton);
+    owner->setSpecialItem(LxGraphicsScene::CancelButton, usable(m_buttons[Close]) ? m_buttons[Close] : nullptr);
+    owner->setFocusItem(defaultButton, LxGraphicsScene::kInitialFocusReason);
+}
+
+void LxMessageBox::giveKeyboardBack(bool refocus)
+{
+    LxGraphicsScene* owner = scene();
+    if (!owner || !m_holdsKeyboard)
+        return;
+    m_holdsKeyboard = false;
+    if (owner->specialItem(LxGraphicsScene::FocusScope) != this)
+        return;
+    owner->setSpecialItem(LxGraphicsScene::FocusScope, m_savedScope.get());
+    owner->setSpecialItem(LxGraphicsScene::DefaultButton, m_savedDefault.get());
+    owner->setSpecialItem(LxGraphicsScene::CancelButton, m_savedCancel.get());
+    if (!refocus)
+        return;
+    LxGraphicsItem* focus = m_savedFocus.get();
+    if (!focus || !focus->isVisibleTo(nullptr))
+        focus = m_savedDefault.get();
+    if (focus && isAncestorOf(focus))
+        focus = nullptr;
+    owner->setFocusItem(focus, LxGraphicsScene::kInitialFocusReason);
 }
 
 void LxMessageBox::setText(const LxString& text)
@@ -212,6 +266,7 @@ void LxMessageBox::buttonClicked(LxGraphicsItem* item, LxEvent*)
         return;
     box->m_answered = true;
     box->setVisible(false);
+    box->giveKeyboardBack(true);
     const LxWeakPtr<LxGraphicsItem> alive(box);
     LxMessageBoxEvent answer(button);
     lxSendWidgetEvent(box, &answer);

@@ -90,6 +90,8 @@ ZorviPromptWindow::ZorviPromptWindow()
     lxAnchors(m_ok)->setVerticalCenter(lineOf(cancel, LxAnchorLine::VerticalCenter));
     m_ok->eventSignalDispatch()->connect(LxMouseClickedEvent::staticClassInfo(), this, &ZorviPromptWindow::onOk);
     m_ok->setObjectName(L"okButton");
+    setDefaultButton(m_ok);
+    setCancelButton(close);
 
     m_mode = -1;
     setMode(Confirm);
