@@ -286,6 +286,7 @@ LxMessageBox* ZorviMainWindow::newPrompt()
     box->titleText()->setColor(setupskin::kBlue);
 
     LxPushButton* close = box->button(LxMessageBox::Close);
+    close->setAccessibleName(L"关闭");
     close->setBackgroundImage(L"setup:normal_close.png");
     close->setStateImage(1, L"setup:hover_close.png");
     close->setStateImage(2, L"setup:press_close.png");

@@ -377,13 +377,20 @@ LxList<LxGraphicsItem*> LxGraphicsScene::tabChain() const
 
 bool LxGraphicsScene::focusNextPrevChild(bool forward)
 {
-    const LxList<LxGraphicsItem*> chain = tabChain();
-    const int n = static_cast<int>(chain.size());
-    if (n == 0)
+    LxList<LxGraphicsItem*> chain = tabChain();
+    const int stops = static_cast<int>(chain.size());
+    if (stops == 0)
         return false;
     LxGraphicsItem* current = focusItem();
     if (!current)
         current = m_roles[LastFocusItem] ? m_roles[LastFocusItem] : m_roles[FocusChainHead];
+    // A focus item that is no tab stop (a scrolled text that took focus) counts at its place in
+    // reading order.
+    if (current && current->scene() == this && current->isVisibleTo(nullptr) && !chain.contains(current)) {
+        chain.append(current);
+        sortInReadingOrder(chain);
+    }
+    const int n = static_cast<int>(chain.size());
     const int at = current ? chain.indexOf(current) : -1;
     int i;
     if (at < 0)

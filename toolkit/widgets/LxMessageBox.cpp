@@ -74,7 +74,7 @@ LxMessageBox::LxMessageBox(LxGraphicsItem* parent) : LxWidgetItem(parent)
 
     auto* close = new LxPushButton(m_titleLine);
     close->setObjectName(L"closed");
-    close->setAccessibleName(L"msgBoxCloseBtn");
+    close->setAccessibleDescription(L"msgBoxCloseBtn");
     close->setBackgroundImage(L"lxgui:close_normal.png");
     close->setStateImage(1, L"lxgui:close_hover.png");
     close->setStateImage(2, L"lxgui:close_down.png");
@@ -92,7 +92,7 @@ LxMessageBox::LxMessageBox(LxGraphicsItem* parent) : LxWidgetItem(parent)
 
     auto* cancel = new LxPushButton(m_buttonLine);
     cancel->setObjectName(L"cancle");
-    cancel->setAccessibleName(L"msgBoxCancelBtn");
+    cancel->setAccessibleDescription(L"msgBoxCancelBtn");
     cancel->setTextOnly();
     cancel->setText(L"Cancle");
     LxAnchors* cancelAnchors = lxAnchors(cancel);
@@ -103,7 +103,7 @@ LxMessageBox::LxMessageBox(LxGraphicsItem* parent) : LxWidgetItem(parent)
     // OK hangs on Cancel, so hiding OK leaves Cancel where it is.
     auto* ok = new LxPushButton(m_buttonLine);
     ok->setObjectName(L"ok");
-    ok->setAccessibleName(L"msgBoxOkBtn");
+    ok->setAccessibleDescription(L"msgBoxOkBtn");
     ok->setTextOnly();
     ok->setText(L"OK");
     LxAnchors* okAnchors = lxAnchors(ok);
@@ -126,10 +126,10 @@ LxMessageBox::LxMessageBox(LxGraphicsItem* parent) : LxWidgetItem(parent)
     row->setFill(m_content);
 
     m_messageIcon = new LxGraphicsPixmapItem(m_messageRow);
-    m_messageIcon->setAccessibleName(L"msgBoxIcon");
+    m_messageIcon->setAccessibleDescription(L"msgBoxIcon");
     lxAnchors(m_messageIcon)->setVerticalCenter(LxAnchorLine(m_messageRow, LxAnchorLine::VerticalCenter));
     m_messageText = new LxGraphicsSimpleTextItem(m_messageRow);
-    m_messageText->setAccessibleName(L"msgBoxText");
+    m_messageText->setAccessibleDescription(L"msgBoxText");
     lxAnchors(m_messageText)->setVerticalCenter(LxAnchorLine(m_messageRow, LxAnchorLine::VerticalCenter));
 
     m_shadow = new LxGraphicsMarginsPixmapItem(this);

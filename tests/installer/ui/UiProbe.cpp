@@ -19,7 +19,12 @@
 //   accessible [<name>]
 //       walks the installer window's IAccessible tree (AccessibleObjectFromWindow, then the
 //       children of every object) and prints "name<TAB>value" in UTF-8 for every descendant; with a
-//       name, prints only the value of the first descendant of that name (exit code 1 when none)
+//       name, prints only the value of the first descendant of that name or, for the identifiers
+//       tools use, of that description (exit code 1 when none)
+//   controls
+//       the same walk over the controls Tab reaches (visible, focusable): prints "role<TAB>name<TAB>
+//       description" for each; exit code 1 when one has an empty name, "NoNameWidget", or a role
+//       that is not a push button, check box, link, editable text or scroll bar
 // The installer's window is the visible top-level window whose title begins with "Zorvi8 " (the
 // tests that use these commands run one installer). Exit code 0 when done, 1 when no such window
 // is there, 2 for a wrong call.
@@ -160,9 +165,10 @@ bool walkAccessible(IAccessible* object, const std::wstring& wanted)
             continue;
         const std::wstring name = accessibleText(accessible.get(), &IAccessible::get_accName);
         const std::wstring value = accessibleText(accessible.get(), &IAccessible::get_accValue);
+        const std::wstring description = accessibleText(accessible.get(), &IAccessible::get_accDescription);
         if (wanted.empty()) {
             writeUtf8(name + L"\t" + value + L"\n");
-        } else if (name == wanted) {
+        } else if (name == wanted || description == wanted) {
             writeUtf8(value + L"\n");
             found = true;
             continue;
@@ -170,6 +176,52 @@ bool walkAccessible(IAccessible* object, const std::wstring& wanted)
         found = walkAccessible(accessible.get(), wanted);
     }
     return found;
+}
+
+// Depth first below the object: every visible control that takes keyboard focus, printed; false
+// when one has no usable name or an unfitting role.
+bool walkControls(IAccessible* object)
+{
+    long count = 0;
+    if (object->get_accChildCount(&count) != S_OK || count <= 0)
+        return true;
+    std::vector<VARIANT> children(static_cast<size_t>(count));
+    long obtained = 0;
+    if (FAILED(AccessibleChildren(object, 0, count, children.data(), &obtained)))
+        return true;
+    bool good = true;
+    VARIANT self;
+    VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    for (long i = 0; i < obtained; ++i) {
+        VARIANT& child = children[static_cast<size_t>(i)];
+        ComPtr<IAccessible> accessible;
+        if (child.vt == VT_DISPATCH && child.pdispVal)
+            child.pdispVal->QueryInterface(kLxIidAccessible, reinterpret_cast<void**>(accessible.put()));
+        VariantClear(&child);
+        if (!accessible)
+            continue;
+        VARIANT state, role;
+        VariantInit(&state);
+        VariantInit(&role);
+        accessible->get_accState(self, &state);
+        accessible->get_accRole(self, &role);
+        if (state.vt == VT_I4 && (state.lVal & STATE_SYSTEM_INVISIBLE))
+            continue;  // nor its children
+        if (state.vt == VT_I4 && (state.lVal & STATE_SYSTEM_FOCUSABLE)) {
+            const std::wstring name = accessibleText(accessible.get(), &IAccessible::get_accName);
+            const std::wstring description = accessibleText(accessible.get(), &IAccessible::get_accDescription);
+            const long r = role.vt == VT_I4 ? role.lVal : 0;
+            writeUtf8(std::to_wstring(r) + L"\t" + name + L"\t" + description + L"\n");
+            const bool fits = r == ROLE_SYSTEM_PUSHBUTTON || r == ROLE_SYSTEM_CHECKBUTTON || r == ROLE_SYSTEM_LINK ||
+                              r == ROLE_SYSTEM_TEXT || r == ROLE_SYSTEM_SCROLLBAR;
+            if (name.empty() || name == L"NoNameWidget" || !fits)
+                good = false;
+        }
+        good = walkControls(accessible.get()) && good;
+    }
+    return good;
 }
 
 int printAccessible(HWND window, const std::wstring& wanted)
@@ -195,6 +247,18 @@ int wmain(int argc, wchar_t** argv)
         return argc == 3 ? setClipboard(argv[2]) : 2;
     if (command == L"damagedcopy")
         return argc == 4 ? damagedCopy(argv[2], argv[3]) : 2;
+    if (command == L"controls" && argc == 2) {
+        HWND window = installerWindow();
+        if (!window)
+            return 1;
+        ScopedCoInitialize com;
+        ComPtr<IAccessible> client;
+        if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), kLxIidAccessible,
+                                              reinterpret_cast<void**>(client.put()))) ||
+            !client)
+            return 1;
+        return walkControls(client.get()) ? 0 : 1;
+    }
     if (command == L"accessible" && argc <= 3) {
         HWND window = installerWindow();
         return window ? printAccessible(window, argc == 3 ? argv[2] : L"") : 1;

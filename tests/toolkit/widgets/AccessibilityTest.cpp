@@ -293,7 +293,7 @@ TEST_F(AccessibilityTest, NavigationVisitsEveryWidgetWithItsNameRoleValueAndPlac
     }
 
     IAccessible* box = children[L"A"];  // a check box is named by its text, as a button
-    EXPECT_EQ(roleOf(box), 43);
+    EXPECT_EQ(roleOf(box), 44);
     EXPECT_EQ(valueOf(box), L"$CheckedA");
     EXPECT_TRUE(stateOf(box) & STATE_SYSTEM_CHECKED);
 

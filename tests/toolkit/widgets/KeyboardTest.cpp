@@ -289,8 +289,9 @@ TEST_F(KeyboardTest, ScrollKeysMoveTheBarAndTheContent)
         EXPECT_NEAR(content->y(), 100 - 1000, 1.0);
         key(VK_HOME);
     }
-    // Tab leaves the content for the next stop.
+    // Tab leaves the content (no tab stop itself) for the next stop in reading order: the bar
+    // right of it.
     scene->setFocusItem(content);
     EXPECT_TRUE(key(VK_TAB));
-    EXPECT_NE(scene->focusItem(), content);
+    EXPECT_EQ(scene->focusItem(), bar);
 }
