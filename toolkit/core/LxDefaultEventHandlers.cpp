@@ -406,6 +406,22 @@ void LxDefaultViewEventHandler::paint(LxPaintEvent* event)
     event->accept();
 }
 
+namespace {
+
+// A text of another item (not the focus item's own) that a ring side drawn in the scene band
+// would cross.
+bool bandCrossesText(LxGraphicsScene* scene, const LxGraphicsItem* focus, const LxRectF& band)
+{
+    const LxList<LxGraphicsItem*> items = scene->itemsIn(band, 1, 1);
+    for (const LxGraphicsItem* item : items)
+        if (item != focus && !focus->isAncestorOf(item) && item->isVisibleTo(nullptr)
+            && item->inherits(L"LxGraphicsSimpleTextItem"))
+            return true;
+    return false;
+}
+
+}  // namespace
+
 void LxDefaultViewEventHandler::paintFocusRing(LxPainter& painter)
 {
     LxGraphicsView* view = owner();
@@ -413,22 +429,38 @@ void LxDefaultViewEventHandler::paintFocusRing(LxPainter& painter)
     LxGraphicsItem* focus = scene ? scene->focusItem() : nullptr;
     if (!focus || !scene->focusCueVisible() || !focus->isVisibleTo(nullptr))
         return;
-    // Two lines outside the item, dark outside and white inside, so that the ring shows on light
-    // and on dark backgrounds and never covers what the item draws. Near the view's edges the
-    // ring is pulled in to stay visible.
+    // Three lines outside the item, two dark and a white one inside them, so that the ring shows
+    // on light and on dark backgrounds and never covers what the item draws. A side that would
+    // cross the text of a neighbour (a link right beside a check box) is left out; near the view's
+    // edges the ring is pulled in to stay visible.
+    const LxRectF sceneRing = LxGraphicsScene::focusRingRect(focus);
+    const double o = LxGraphicsScene::kFocusRingOutset;
+    const LxRectF inner{sceneRing.x + o, sceneRing.y + o, sceneRing.width - 2 * o, sceneRing.height - 2 * o};
+    const bool left = !bandCrossesText(scene, focus, {sceneRing.x, inner.y, o, inner.height});
+    const bool right = !bandCrossesText(scene, focus, {inner.x + inner.width, inner.y, o, inner.height});
+    const bool top = !bandCrossesText(scene, focus, {inner.x, sceneRing.y, inner.width, o});
+    const bool bottom = !bandCrossesText(scene, focus, {inner.x, inner.y + inner.height, inner.width, o});
     const LxRectF bounds = view->viewRect();
-    LxRectF ring = view->mapFromScene(LxGraphicsScene::focusRingRect(focus));
-    const double inset = 1.0;
-    const double left = std::max(ring.x, bounds.x + inset);
-    const double top = std::max(ring.y, bounds.y + inset);
-    const double right = std::min(ring.x + ring.width, bounds.x + bounds.width - inset);
-    const double bottom = std::min(ring.y + ring.height, bounds.y + bounds.height - inset);
-    if (right - left < 4 || bottom - top < 4)
+    const LxRectF ring = view->mapFromScene(sceneRing);
+    const double x0 = std::floor(std::max(ring.x, bounds.x + 1.0));
+    const double y0 = std::floor(std::max(ring.y, bounds.y + 1.0));
+    const double x1 = std::floor(std::min(ring.x + ring.width, bounds.x + bounds.width - 1.0)) - 1;
+    const double y1 = std::floor(std::min(ring.y + ring.height, bounds.y + bounds.height - 1.0)) - 1;
+    if (x1 - x0 < 6 || y1 - y0 < 6)
         return;
-    ring = {std::floor(left), std::floor(top), std::floor(right - left) - 1, std::floor(bottom - top) - 1};
-    painter.drawRect(ring, kFocusRingOuter);
-    painter.drawRect({ring.x + 1, ring.y + 1, ring.width - 2, ring.height - 2}, kFocusRingOuter);
-    painter.drawRect({ring.x + 2, ring.y + 2, ring.width - 4, ring.height - 4}, kFocusRingInner);
+    const LxColor* colours[3] = {&kFocusRingOuter, &kFocusRingOuter, &kFocusRingInner};
+    for (int k = 0; k < 3; ++k) {
+        const double l = x0 + k, t = y0 + k, r = x1 - k, b = y1 - k;
+        const LxColor& c = *colours[k];
+        if (top)
+            painter.drawLine({l, t}, {r, t}, c);
+        if (bottom)
+            painter.drawLine({l, b}, {r, b}, c);
+        if (left)
+            painter.drawLine({l, t}, {l, b}, c);
+        if (right)
+            painter.drawLine({r, t}, {r, b}, c);
+    }
 }
 
 void LxDefaultViewEventHandler::updateHover(LxUpdateHoverEvent* event)

@@ -502,7 +502,10 @@ keyboard)
   # Enter in the path edit clicks the default button: install.
   keys shift+Tab Return
   wait_for 10 setup_log_has "onNextClicked, current page is 0" || fail "Enter did not install"
-  wid=$(find_window 538 453 60) || fail "the finish page did not come"
+  # The window was 453 high with the custom area open: the finish page is the switch the log
+  # names, and the keys after it reach that page.
+  wait_for 90 setup_log_has "onNextClicked, current page is 1" || fail "the finish page did not come"
+  wid=$(find_window 538 453 30) || fail "the finish page is not 453 high"
   window_at "$wid"
   settle key-finish $X $Y 538 453 || fail "the finish page did not settle"
   controls_named "finish page"
