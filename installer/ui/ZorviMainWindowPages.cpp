@@ -284,6 +284,7 @@ void ZorviMainWindow::buildCustomArea(LxWidgetItem* page)
     anchor(m_pathEdit, LxAnchorLine::Right, m_browseButton, LxAnchorLine::Left, 10);
     anchor(m_pathEdit, LxAnchorLine::Top, caption, LxAnchorLine::Bottom, 7);
     m_pathEdit->setObjectName(L"setupPathEdit");
+    m_pathEdit->setFlag(ItemTabLeaves);  // its editing keys stay its own; Tab moves on
     m_pathEdit->setAccessibleName(L"安装目录");
     m_pathEdit->setAccessibleDescription(L"setupPathEdit");
 
@@ -329,6 +330,7 @@ void ZorviMainWindow::buildLicenceView(LxWidgetItem* page)
     column->setFlag(ItemIsFocusable | ItemAcceptsHover | ItemStopsHitTest);
     column->setAcceptedMouseButtons(1);
     column->setEventHandler(new LxDefaultItemEventHandler(column));
+    column->setAccessibleName(L"许可协议");  // what a screen reader says when it takes focus
     area->setContent(column);
     m_licenceArea = area;
     anchor(column, LxAnchorLine::Left, area, LxAnchorLine::Left, 12);

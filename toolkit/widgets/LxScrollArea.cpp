@@ -99,8 +99,10 @@ void LxScrollArea::setContent(LxGraphicsItem* item)
         item->setGeometry(item->boundingRect());
         if (LxItemEventHandler* handler = item->eventHandler()) {
             const LxWeakPtr<LxGraphicsItem> self(this);
-            // A focused content passes Tab on and scrolls with the scroll keys, as the bar does.
+            // A focused content passes Tab on and scrolls with the scroll keys, as the bar does;
+            // screen readers hear of its focus.
             item->setFlag(ItemTabLeaves);
+            lxAnnounceFocus(item);
             handler->addFilter(LxKeyDownEvent::staticClassInfo(), [self](LxGraphicsItem*, LxEvent* event) {
                 auto* area = static_cast<LxScrollArea*>(self.get());
                 auto* key = static_cast<LxKeyEvent*>(event);

@@ -37,7 +37,6 @@ LxSimpleEdit::LxSimpleEdit(LxGraphicsItem* parent) : LxWidgetItem(parent)
     setObjectName(L"SimpleEdit");
     setRect({0, 0, 102, 23});
     setFocusPolicy(11);
-    setFlag(ItemTabLeaves);  // its editing keys stay its own; Tab moves on
     if (LxGraphicsFrameItem* frame = background()) {
         frame->setImage(LxGraphicsFrameItem::Normal, LxString(L"lxgui:edit_normal.png"));
         frame->setImage(LxGraphicsFrameItem::Hover, LxString(L"lxgui:edit_hover.png"));

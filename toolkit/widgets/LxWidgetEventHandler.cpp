@@ -139,10 +139,8 @@ void LxWidgetEventHandler::keyDown(LxKeyEvent* event)
 void LxWidgetEventHandler::focusIn(LxFocusEvent* event)
 {
     LxDefaultItemEventHandler::focusIn(event);
-    LxWidgetItem* item = widget();
-    const bool cueHidden = item && item->scene() && !item->scene()->focusCueVisible();
     if (LxGraphicsFrameItem* frame = stateItem())
-        if (event->reason != LxGraphicsScene::kInitialFocusReason || !cueHidden)
+        if (event->reason != LxGraphicsScene::kInitialFocusReason)
             frame->setFocused(true);
     // Screen readers follow the focus from widget to widget.
     if (LxWidgetItem* item = widget())
@@ -192,4 +190,15 @@ void lxMakeKeyClickable(LxGraphicsItem* item)
         clickOnKey(owner, static_cast<LxKeyEvent*>(event),
                    LxWidgetEventHandler::SpaceClicks | LxWidgetEventHandler::EnterClicks);
     });
+    lxAnnounceFocus(item);
+}
+
+void lxAnnounceFocus(LxGraphicsItem* item)
+{
+    LxItemEventHandler* handler = item ? item->eventHandler() : nullptr;
+    if (!handler)
+        return;
+    lxInstallAccessibility();
+    handler->addFilter(LxFocusInEvent::staticClassInfo(),
+                       [](LxGraphicsItem* owner, LxEvent*) { lxNotifyAccessibleEvent(EVENT_OBJECT_FOCUS, owner); });
 }

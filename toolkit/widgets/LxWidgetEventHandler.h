@@ -9,7 +9,8 @@
 // Keys: a widget told so (setKeyClicks) clicks itself on Space, on Enter or on both, as a left
 // click inside it would (the auto-repeat of a held key does not click again). A focus that a
 // window or page gives its primary action when it shows (LxGraphicsScene::kInitialFocusReason)
-// leaves the frame's focus state off until the first key press shows focus.
+// leaves the frame's focus state off: the skin's look stays as it was, and once a key was
+// pressed the focus ring alone shows it.
 //
 // Every widget's focus in is announced to screen readers (EVENT_OBJECT_FOCUS), and making the
 // first handler installs the toolkit's accessibility.
@@ -64,5 +65,9 @@ private:
 bool lxSendWidgetEvent(LxWidgetItem* widget, LxEvent* event);
 
 // Makes an item that takes clicks (a text used as a link; it needs an event handler) a tab stop
-// that Space and Enter click. A click of the mouse still does not focus it.
+// that Space and Enter click, and announces its focus (lxAnnounceFocus). A click of the mouse
+// still does not focus it.
 void lxMakeKeyClickable(LxGraphicsItem* item);
+// Raises EVENT_OBJECT_FOCUS for an item that is no widget (it needs an event handler) whenever it
+// gets focus, as widgets do.
+void lxAnnounceFocus(LxGraphicsItem* item);

@@ -144,25 +144,33 @@ void writeUtf8(const std::wstring& line)
     std::fwrite(utf8.data(), 1, utf8.size(), stdout);
 }
 
-// Depth first below the object; true once the named descendant was printed.
-bool walkAccessible(IAccessible* object, const std::wstring& wanted)
+// The accessible objects of the object's children (those that are objects of their own).
+std::vector<ComPtr<IAccessible>> childrenOf(IAccessible* object)
 {
+    std::vector<ComPtr<IAccessible>> objects;
     long count = 0;
     if (object->get_accChildCount(&count) != S_OK || count <= 0)
-        return false;
+        return objects;
     std::vector<VARIANT> children(static_cast<size_t>(count));
     long obtained = 0;
     if (FAILED(AccessibleChildren(object, 0, count, children.data(), &obtained)))
-        return false;
-    bool found = false;
+        return objects;
     for (long i = 0; i < obtained; ++i) {
         VARIANT& child = children[static_cast<size_t>(i)];
         ComPtr<IAccessible> accessible;
         if (child.vt == VT_DISPATCH && child.pdispVal)
             child.pdispVal->QueryInterface(kLxIidAccessible, reinterpret_cast<void**>(accessible.put()));
-        VariantClear(&child);  // every child's, also after the named one was found
-        if (found || !accessible)
-            continue;
+        VariantClear(&child);
+        if (accessible)
+            objects.push_back(std::move(accessible));
+    }
+    return objects;
+}
+
+// Depth first below the object; true once the named descendant was printed.
+bool walkAccessible(IAccessible* object, const std::wstring& wanted)
+{
+    for (const ComPtr<IAccessible>& accessible : childrenOf(object)) {
         const std::wstring name = accessibleText(accessible.get(), &IAccessible::get_accName);
         const std::wstring value = accessibleText(accessible.get(), &IAccessible::get_accValue);
         const std::wstring description = accessibleText(accessible.get(), &IAccessible::get_accDescription);
@@ -170,38 +178,24 @@ bool walkAccessible(IAccessible* object, const std::wstring& wanted)
             writeUtf8(name + L"\t" + value + L"\n");
         } else if (name == wanted || description == wanted) {
             writeUtf8(value + L"\n");
-            found = true;
-            continue;
+            return true;
         }
-        found = walkAccessible(accessible.get(), wanted);
+        if (walkAccessible(accessible.get(), wanted))
+            return true;
     }
-    return found;
+    return false;
 }
 
 // Depth first below the object: every visible control that takes keyboard focus, printed; false
 // when one has no usable name or an unfitting role.
 bool walkControls(IAccessible* object)
 {
-    long count = 0;
-    if (object->get_accChildCount(&count) != S_OK || count <= 0)
-        return true;
-    std::vector<VARIANT> children(static_cast<size_t>(count));
-    long obtained = 0;
-    if (FAILED(AccessibleChildren(object, 0, count, children.data(), &obtained)))
-        return true;
-    bool good = true;
     VARIANT self;
     VariantInit(&self);
     self.vt = VT_I4;
     self.lVal = CHILDID_SELF;
-    for (long i = 0; i < obtained; ++i) {
-        VARIANT& child = children[static_cast<size_t>(i)];
-        ComPtr<IAccessible> accessible;
-        if (child.vt == VT_DISPATCH && child.pdispVal)
-            child.pdispVal->QueryInterface(kLxIidAccessible, reinterpret_cast<void**>(accessible.put()));
-        VariantClear(&child);
-        if (!accessible)
-            continue;
+    bool good = true;
+    for (const ComPtr<IAccessible>& accessible : childrenOf(object)) {
         VARIANT state, role;
         VariantInit(&state);
         VariantInit(&role);
@@ -224,16 +218,31 @@ bool walkControls(IAccessible* object)
     return good;
 }
 
-int printAccessible(HWND window, const std::wstring& wanted)
+// The installer window's client object, null when there is none; COM must be initialised.
+ComPtr<IAccessible> installerClient()
+{
+    ComPtr<IAccessible> client;
+    HWND window = installerWindow();
+    if (window && FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), kLxIidAccessible,
+                                                    reinterpret_cast<void**>(client.put()))))
+        client.reset();
+    return client;
+}
+
+int printAccessible(const std::wstring& wanted)
 {
     ScopedCoInitialize com;
-    ComPtr<IAccessible> client;
-    if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), kLxIidAccessible,
-                                          reinterpret_cast<void**>(client.put()))) ||
-        !client)
+    const ComPtr<IAccessible> client = installerClient();
+    if (!client)
         return 1;
-    const bool found = walkAccessible(client.get(), wanted);
-    return found || wanted.empty() ? 0 : 1;
+    return walkAccessible(client.get(), wanted) || wanted.empty() ? 0 : 1;
+}
+
+int printControls()
+{
+    ScopedCoInitialize com;
+    const ComPtr<IAccessible> client = installerClient();
+    return client && walkControls(client.get()) ? 0 : 1;
 }
 
 }  // namespace
@@ -247,22 +256,10 @@ int wmain(int argc, wchar_t** argv)
         return argc == 3 ? setClipboard(argv[2]) : 2;
     if (command == L"damagedcopy")
         return argc == 4 ? damagedCopy(argv[2], argv[3]) : 2;
-    if (command == L"controls" && argc == 2) {
-        HWND window = installerWindow();
-        if (!window)
-            return 1;
-        ScopedCoInitialize com;
-        ComPtr<IAccessible> client;
-        if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), kLxIidAccessible,
-                                              reinterpret_cast<void**>(client.put()))) ||
-            !client)
-            return 1;
-        return walkControls(client.get()) ? 0 : 1;
-    }
-    if (command == L"accessible" && argc <= 3) {
-        HWND window = installerWindow();
-        return window ? printAccessible(window, argc == 3 ? argv[2] : L"") : 1;
-    }
+    if (command == L"controls" && argc == 2)
+        return printControls();
+    if (command == L"accessible" && argc <= 3)
+        return printAccessible(argc == 3 ? argv[2] : L"");
     if (argc != 2)
         return 2;
     HWND window = installerWindow();

@@ -54,6 +54,7 @@ protected:
         lxMakeKeyClickable(link);
         edit = new LxSimpleEdit(root);
         edit->setObjectName(L"edit");
+        edit->setFlag(LxGraphicsItem::ItemTabLeaves);  // as the installer's path edit
         edit->setPos(10, 150);
         close = button(L"close", 370, 2);
         hidden = button(L"hidden", 10, 100);
@@ -202,7 +203,13 @@ TEST_F(KeyboardTest, FocusShowsFromTheFirstKeyOn)
     EXPECT_TRUE(close->background()->stateBits() & LxGraphicsFrameItem::StateFocused);
     key(VK_SHIFT);
     EXPECT_TRUE(scene->focusCueVisible());
+    // A primary action given focus later keeps its skin's face (the ring shows it); Tab shows
+    // the focus state.
     scene->setFocusItem(ok, LxGraphicsScene::kInitialFocusReason);
+    EXPECT_FALSE(ok->background()->stateBits() & LxGraphicsFrameItem::StateFocused);
+    key(VK_TAB, LxKeyEvent::Shift);
+    key(VK_TAB);
+    EXPECT_EQ(scene->focusItem(), ok);
     EXPECT_TRUE(ok->background()->stateBits() & LxGraphicsFrameItem::StateFocused);
     // The ring's area: outside the item, cut to what clipping ancestors let through.
     const LxRectF ring = LxGraphicsScene::focusRingRect(ok);
