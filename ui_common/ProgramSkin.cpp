@@ -78,6 +78,8 @@ LxPushButton* ProgramSkin::addCloseButton(LxGraphicsItem* parent) const
     lxAnchors(close)->setTop(lineOf(parent, LxAnchorLine::Top));
     lxAnchors(close)->setRight(lineOf(parent, LxAnchorLine::Right));
     close->setObjectName(L"closeButton");
+    close->setAccessibleName(L"关闭");  // "close": what a screen reader says; tools find the identifier
+    close->setAccessibleDescription(L"closeButton");
     return close;
 }
 

@@ -45,6 +45,8 @@ ZorviCheckWindow::ZorviCheckWindow()
                                              &ZorviCheckWindow::onCloseClicked);
     m_button->setObjectName(L"cancelButton");
     m_button->setSize(90, 30);
+    setDefaultButton(m_button);
+    setCancelButton(closeButton());
 
     eventSignalDispatch()->connect(LxWindowEvent::staticClassInfo(), this, &ZorviCheckWindow::onWindowEvent);
 }

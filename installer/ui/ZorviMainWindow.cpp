@@ -86,6 +86,8 @@ ZorviMainWindow::ZorviMainWindow(LxObject* objectParent)
     buildFirstPage();
     buildProgressPage();
     buildFinishPage();
+    setDefaultButton(m_installButton);
+    setCancelButton(m_closeButton);
     m_creep.setBar(m_progressBar);
 
     eventSignalDispatch()->connect(LxWindowEvent::staticClassInfo(), this, &ZorviMainWindow::onWindowEvent);
@@ -156,6 +158,7 @@ void ZorviMainWindow::onNextClicked()
         if (!IsIconic(nativeWindowHandle()))
             setWindowHeight(kLargeHeight);
         m_closeButton->setEnabled(true);
+        setDefaultButton(m_finishButton);
         break;
     }
 }
@@ -283,6 +286,7 @@ LxMessageBox* ZorviMainWindow::newPrompt()
     box->titleText()->setColor(setupskin::kBlue);
 
     LxPushButton* close = box->button(LxMessageBox::Close);
+    close->setAccessibleName(L"关闭");
     close->setBackgroundImage(L"setup:normal_close.png");
     close->setStateImage(1, L"setup:hover_close.png");
     close->setStateImage(2, L"setup:press_close.png");
@@ -329,6 +333,7 @@ void ZorviMainWindow::_beginInstall()
     if (m_control)
         m_control->setSetupPath(m_setupPath);
     switchToPage(ProgressPage);
+    setDefaultButton(nullptr);
     if (m_control)
         m_control->startDecompress(true);
     m_closeButton->setEnabled(false);

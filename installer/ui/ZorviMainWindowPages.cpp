@@ -15,6 +15,7 @@
 #include "LxGraphicsEditText.h"
 #include "LxResourceLib.h"
 #include "LxScrollArea.h"
+#include "LxScrollBar.h"
 #include "LxSimpleEdit.h"
 #include "LxTextDocument.h"
 #include "Paths.h"
@@ -172,6 +173,8 @@ void ZorviMainWindow::buildFirstPage()
     anchor(m_installButton, LxAnchorLine::Left, page, LxAnchorLine::Left, 179);
     anchor(m_installButton, LxAnchorLine::Top, page, LxAnchorLine::Top, 67);
     m_installButton->setObjectName(L"nextButton");
+    m_installButton->setAccessibleName(L"安装");
+    m_installButton->setAccessibleDescription(L"nextButton");
     m_installButton->eventSignalDispatch()->connect(LxMouseClickedEvent::staticClassInfo(), this,
                                                     &ZorviMainWindow::onInstallClicked);
 
@@ -196,6 +199,7 @@ void ZorviMainWindow::buildFirstPage()
     lxAnchors(m_licenceLink)->setVerticalCenter(LxAnchorLine(m_agreement, LxAnchorLine::VerticalCenter));
     lxAnchors(m_licenceLink)->setVerticalCenterOffset(1);
     m_licenceLink->setObjectName(L"agreementLabel");
+    lxMakeKeyClickable(m_licenceLink);
     onLinkEvents(m_licenceLink, [this](int kind) {
         if (kind == kLinkClick)
             _showLicence();
@@ -211,6 +215,8 @@ void ZorviMainWindow::buildFirstPage()
     lxAnchors(m_customizeButton)->setVerticalCenter(LxAnchorLine(m_agreement, LxAnchorLine::VerticalCenter));
     lxAnchors(m_customizeButton)->setVerticalCenterOffset(2);
     m_customizeButton->setObjectName(L"customizeInstallButton");
+    m_customizeButton->setAccessibleName(L"自定义安装");
+    m_customizeButton->setAccessibleDescription(L"customizeInstallButton");
     m_customizeLabel = new LxGraphicsSimpleTextItem(page);
     makeClickable(m_customizeLabel);
     m_customizeLabel->setText(L"自定义安装");
@@ -278,7 +284,9 @@ void ZorviMainWindow::buildCustomArea(LxWidgetItem* page)
     anchor(m_pathEdit, LxAnchorLine::Right, m_browseButton, LxAnchorLine::Left, 10);
     anchor(m_pathEdit, LxAnchorLine::Top, caption, LxAnchorLine::Bottom, 7);
     m_pathEdit->setObjectName(L"setupPathEdit");
-    m_pathEdit->setAccessibleName(L"setupPathEdit");
+    m_pathEdit->setFlag(ItemTabLeaves);  // its editing keys stay its own; Tab moves on
+    m_pathEdit->setAccessibleName(L"安装目录");
+    m_pathEdit->setAccessibleDescription(L"setupPathEdit");
 
     m_requireLabel = new LxGraphicsSimpleTextItem(m_customArea);
     m_requireLabel->setText(L"所需空间：");
@@ -322,6 +330,7 @@ void ZorviMainWindow::buildLicenceView(LxWidgetItem* page)
     column->setFlag(ItemIsFocusable | ItemAcceptsHover | ItemStopsHitTest);
     column->setAcceptedMouseButtons(1);
     column->setEventHandler(new LxDefaultItemEventHandler(column));
+    column->setAccessibleName(L"许可协议");  // what a screen reader says when it takes focus
     area->setContent(column);
     m_licenceArea = area;
     anchor(column, LxAnchorLine::Left, area, LxAnchorLine::Left, 12);
@@ -446,9 +455,10 @@ void ZorviMainWindow::_onLinkHover(int kind, bool cursor)
 void ZorviMainWindow::_setFirstViewVisible(bool visible)
 {
     // The custom area comes back only when the toggle had opened it: in the closed window it would
-    // show cut off below the agreement.
+    // show cut off below the agreement. The install button, covered by the licence, goes too, so
+    // that Tab does not reach it there.
     m_customArea->setVisible(visible && m_customOpen);
-    for (LxGraphicsItem* item : {static_cast<LxGraphicsItem*>(m_agreement),
+    for (LxGraphicsItem* item : {static_cast<LxGraphicsItem*>(m_installButton), static_cast<LxGraphicsItem*>(m_agreement),
                                  static_cast<LxGraphicsItem*>(m_licenceLink), static_cast<LxGraphicsItem*>(m_customizeLabel),
                                  static_cast<LxGraphicsItem*>(m_customizeButton)})
         item->setVisible(visible);
@@ -467,12 +477,16 @@ void ZorviMainWindow::_showLicence()
         m_licenceText->setSize(width, needed.height);
         m_licenceArea->updateScrollBars();
     }
+    if (LxScrollBar* bar = m_licenceArea->verticalBar())
+        bar->setAccessibleName(L"许可协议");
     m_licenceColumn->setFocus();
+    setDefaultButton(m_licenceButton, false);
 }
 
 void ZorviMainWindow::_hideLicence(LxRttiObject*, LxEvent*)
 {
     _setFirstViewVisible(true);
+    setDefaultButton(m_installButton);
 }
 
 void ZorviMainWindow::_onCustomizeClicked()

@@ -185,6 +185,16 @@ bool pressKeys(HWND window, const wchar_t* keys)
     return xdotool(std::wstring(L"key ") + keys);
 }
 
+bool pressKeysOnly(HWND window, const wchar_t* keys)
+{
+    SetForegroundWindow(window);
+    if (!poll([window] { return GetForegroundWindow() == window; }, 10000)) {
+        ADD_FAILURE() << "the window did not become the foreground window";
+        return false;
+    }
+    return xdotool(std::wstring(L"key ") + keys);
+}
+
 // --- white backdrop
 
 namespace {

@@ -59,6 +59,8 @@ bool clickAt(HWND window, POINT point);
 // Makes the window the active one (a click on its empty top band, then awaited), then presses the
 // keys (xdotool names, such as "alt+F4"); false when a step failed.
 bool pressKeys(HWND window, const wchar_t* keys);
+// The same without any mouse event: the window is made the foreground window by this process.
+bool pressKeysOnly(HWND window, const wchar_t* keys);
 
 // Runs the program as runProgram does, answering its windows meanwhile as a user who lets it go
 // ahead without removing anything new: Cancel on the prompt, OK on the progress window once done.

@@ -208,6 +208,49 @@ TEST(UninstallWindows, ConfirmRunsOneSelfCopyWhoseProgressWindowEndsWithOk)
     deleteFolderContents(workFolder());
 }
 
+TEST(UninstallWindows, KeyboardAloneConfirmsWithEnterAndEndsWithEnter)
+{
+    UserStateGuard user;
+    FixtureInstallation install;
+    install.registerWith(user);
+    deleteFolderContents(workFolder());
+    WhiteBackdrop backdrop;
+    LogWatch log;
+
+    // No mouse event from here on: OK has the focus of the prompt, and of the progress window
+    // once it is done; Enter clicks them.
+    test::RunningProgram first(install / L"Uninstall.exe");
+    const HWND prompt = waitForWindow(kPromptWidth, kPromptHeight, 30000);
+    ASSERT_NE(prompt, nullptr) << "the prompt shows";
+    ASSERT_TRUE(shotWhen(prompt, [](const WindowShot& shot) { return okFace(shot) > 1500; }, 10000));
+    ASSERT_TRUE(pressKeysOnly(prompt, L"Return"));
+    EXPECT_TRUE(waitUntilHidden(prompt, 10000)) << "Enter confirms";
+
+    const HWND progress = waitForWindow(kProgressWidth, kProgressHeight, 30000);
+    ASSERT_NE(progress, nullptr) << "the copy's progress window shows";
+    EXPECT_EQ(first.waitExit(10000), 0);
+    // While it works, Escape and Enter do nothing.
+    // (Once keys were pressed, the focused OK shows its focus face, the hover image: the end is
+    // awaited in the log.)
+    ASSERT_TRUE(pressKeysOnly(progress, L"Escape Return"));
+    ASSERT_TRUE(test::waitUntil([&] { return log.text().find(L"] Clean finish, stop timer.") != std::wstring::npos; },
+                                60000));
+    EXPECT_TRUE(IsWindow(progress)) << "the keys pressed while it worked closed it";
+    ASSERT_TRUE(shotWhen(progress, [](const WindowShot& shot) { return filledBarLength(shot) == 0; }, 10000));
+    // Tab to the close button and back shows the ring on OK (build/uninstall-progress-done-focus.png).
+    ASSERT_TRUE(pressKeysOnly(progress, L"Tab shift+Tab"));
+    {
+        const auto focused = shotWhen(progress, [](const WindowShot& shot) { return doneButton(shot) > 0; }, 10000);
+        focused->save(L"uninstall-progress-done-focus.png");
+    }
+    ASSERT_TRUE(pressKeysOnly(progress, L"Return"));
+    EXPECT_TRUE(waitUntilDestroyed(progress, 10000)) << "Enter on OK ends it";
+    EXPECT_TRUE(waitForProcessesBelow(workFolder(), 10000)) << "the copy ends";
+    expectUninstalled(install, user);
+    EXPECT_TRUE(copiesGone(15000));
+    deleteFolderContents(workFolder());
+}
+
 // The prompt of a program just started, after OK while the client runs: shown again in its retry
 // form; null when it does not come back within the time.
 HWND retryPrompt()

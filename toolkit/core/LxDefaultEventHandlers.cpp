@@ -1,6 +1,10 @@
 #include "LxDefaultEventHandlers.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "LxElapsedTimer.h"
+#include "LxEventDispatcher.h"
 #include "LxGraphicsItem.h"
 #include "LxGraphicsScene.h"
 #include "LxGraphicsView.h"
@@ -10,6 +14,13 @@ LX_DEFINE_CLASS(LxDefaultSceneEventHandler, lxTypeTag("DSEH"), LxSceneEventHandl
 LX_DEFINE_CLASS(LxDefaultViewEventHandler, lxTypeTag("DVEH"), LxViewEventHandler)
 
 namespace {
+
+const LxColor kFocusRingOuter{32, 32, 32, 255};
+const LxColor kFocusRingInner{255, 255, 255, 255};
+
+constexpr int kTabKey = 0x09;     // VK_TAB
+constexpr int kEnterKey = 0x0D;   // VK_RETURN
+constexpr int kEscapeKey = 0x1B;  // VK_ESCAPE
 
 template <typename T>
 bool is(const LxEvent* event)
@@ -346,13 +357,28 @@ void LxDefaultViewEventHandler::keyDown(LxKeyEvent* event)
     LxGraphicsScene* scene = view ? view->scene() : nullptr;
     if (!scene || scene->specialItem(LxGraphicsScene::KeyboardGrabber))
         return;
-    LxGraphicsItem* focus = scene->focusItem();
-    if (focus && !focus->testFlag(LxGraphicsItem::ItemTabLeaves))
+    scene->showFocusCue();
+    if (event->modifiers() & (LxKeyEvent::Control | LxKeyEvent::Alt))
         return;
-    if (event->virtualKey != 9 || (event->modifiers() & (LxKeyEvent::Control | LxKeyEvent::Alt)))
+    if (event->virtualKey == kTabKey) {
+        LxGraphicsItem* focus = scene->focusItem();
+        if (focus && !focus->testFlag(LxGraphicsItem::ItemTabLeaves))
+            return;
+        const bool moved = scene->focusNextPrevChild(!(event->modifiers() & LxKeyEvent::Shift));
+        event->setAccepted(moved);
         return;
-    const bool moved = scene->focusNextPrevChild(!(event->modifiers() & LxKeyEvent::Shift));
-    event->setAccepted(moved);
+    }
+    if (event->virtualKey != kEnterKey && event->virtualKey != kEscapeKey)
+        return;
+    // The focus item first (a focused button clicks itself); what it leaves goes to the scope's
+    // default or cancel button.
+    const LxWeakPtr<LxGraphicsScene> alive(scene);
+    LxEventDispatcher::instance()->sendToScene(scene, event);
+    if (alive && !event->isAccepted()) {
+        const int role = event->virtualKey == kEnterKey ? LxGraphicsScene::DefaultButton : LxGraphicsScene::CancelButton;
+        scene->clickItem(scene->specialItem(role));
+    }
+    event->accept();
 }
 
 void LxDefaultViewEventHandler::resize(LxResizeEvent* event)
@@ -371,12 +397,70 @@ void LxDefaultViewEventHandler::paint(LxPaintEvent* event)
     LxGraphicsView* view = owner();
     if (view && event->painter) {
         view->drawViewPort(*event->painter, event->exposed);
+        paintFocusRing(*event->painter);
         if (m_debug && !event->exposed.isEmpty()) {
             const LxRectF& r = event->exposed;
             event->painter->drawRect({r.x + 1, r.y + 1, r.width - 3, r.height - 3}, {254, 1, 1, 128});
         }
     }
     event->accept();
+}
+
+namespace {
+
+// A text of another item (not the focus item's own) that a ring side drawn in the scene band
+// would cross.
+bool bandCrossesText(LxGraphicsScene* scene, const LxGraphicsItem* focus, const LxRectF& band)
+{
+    const LxList<LxGraphicsItem*> items = scene->itemsIn(band, 1, 1);
+    for (const LxGraphicsItem* item : items)
+        if (item != focus && !focus->isAncestorOf(item) && item->isVisibleTo(nullptr)
+            && item->inherits(L"LxGraphicsSimpleTextItem"))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+void LxDefaultViewEventHandler::paintFocusRing(LxPainter& painter)
+{
+    LxGraphicsView* view = owner();
+    LxGraphicsScene* scene = view ? view->scene() : nullptr;
+    LxGraphicsItem* focus = scene ? scene->focusItem() : nullptr;
+    if (!focus || !scene->focusCueVisible() || !focus->isVisibleTo(nullptr))
+        return;
+    // Three lines outside the item, two dark and a white one inside them, so that the ring shows
+    // on light and on dark backgrounds and never covers what the item draws. A side that would
+    // cross the text of a neighbour (a link right beside a check box) is left out; near the view's
+    // edges the ring is pulled in to stay visible.
+    const LxRectF sceneRing = LxGraphicsScene::focusRingRect(focus);
+    const double o = LxGraphicsScene::kFocusRingOutset;
+    const LxRectF inner{sceneRing.x + o, sceneRing.y + o, sceneRing.width - 2 * o, sceneRing.height - 2 * o};
+    const bool left = !bandCrossesText(scene, focus, {sceneRing.x, inner.y, o, inner.height});
+    const bool right = !bandCrossesText(scene, focus, {inner.x + inner.width, inner.y, o, inner.height});
+    const bool top = !bandCrossesText(scene, focus, {inner.x, sceneRing.y, inner.width, o});
+    const bool bottom = !bandCrossesText(scene, focus, {inner.x, inner.y + inner.height, inner.width, o});
+    const LxRectF bounds = view->viewRect();
+    const LxRectF ring = view->mapFromScene(sceneRing);
+    const double x0 = std::floor(std::max(ring.x, bounds.x + 1.0));
+    const double y0 = std::floor(std::max(ring.y, bounds.y + 1.0));
+    const double x1 = std::floor(std::min(ring.x + ring.width, bounds.x + bounds.width - 1.0)) - 1;
+    const double y1 = std::floor(std::min(ring.y + ring.height, bounds.y + bounds.height - 1.0)) - 1;
+    if (x1 - x0 < 6 || y1 - y0 < 6)
+        return;
+    const LxColor* colours[3] = {&kFocusRingOuter, &kFocusRingOuter, &kFocusRingInner};
+    for (int k = 0; k < 3; ++k) {
+        const double l = x0 + k, t = y0 + k, r = x1 - k, b = y1 - k;
+        const LxColor& c = *colours[k];
+        if (top)
+            painter.drawLine({l, t}, {r, t}, c);
+        if (bottom)
+            painter.drawLine({l, b}, {r, b}, c);
+        if (left)
+            painter.drawLine({l, t}, {l, b}, c);
+        if (right)
+            painter.drawLine({r, t}, {r, b}, c);
+    }
 }
 
 void LxDefaultViewEventHandler::updateHover(LxUpdateHoverEvent* event)

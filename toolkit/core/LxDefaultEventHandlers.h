@@ -2,7 +2,10 @@
 // The toolkit's standard behaviour of views and scenes.
 //
 // LxDefaultViewEventHandler: hover tracking (the hover stack of items under the cursor, with
-// hover enter and leave events), click focus, Tab and Shift+Tab navigation, resize and paint.
+// hover enter and leave events), click focus, resize and paint, and the keyboard: any key shows
+// focus rings from then on (the focus item's ring is painted over the items), Tab and Shift+Tab
+// move along the scene's tab chain, Enter and Escape go to the focus item first and, when it does
+// not take them, click the scene's default or cancel button.
 // LxDefaultSceneEventHandler: the pressed item, implicit mouse grabs of items that take click
 // focus, clicks (press and release on the same item, inside it), mouse-up copies for a pressed
 // item the cursor left, and drag start, move, end and drop. UI thread only.
@@ -73,6 +76,7 @@ public:
 
 private:
     void runHoverUpdate(const LxMouseEvent* event);
+    void paintFocusRing(LxPainter& painter);
     const LxList<LxGraphicsItem*>& itemsUnderCursor(const LxMouseEvent* event);
     void startHover();
 

@@ -1,6 +1,7 @@
 #include "LxGraphicsScene.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "LxEventDispatcher.h"
 #include "LxEventHandler.h"
@@ -253,6 +254,8 @@ void LxGraphicsScene::setFocusItem(LxGraphicsItem* item, int reason)
         m_flags &= ~HasFocus;
         m_roles[FocusItem] = nullptr;
         m_roles[LastFocusItem] = old;
+        if (focusCueVisible())
+            update(focusRingRect(old));
         LxFocusOutEvent out;
         out.reason = reason;
         sendEventToItem(old, &out);
@@ -260,6 +263,8 @@ void LxGraphicsScene::setFocusItem(LxGraphicsItem* item, int reason)
     if (item && item->scene() == this) {
         m_flags |= HasFocus;
         m_roles[FocusItem] = item;
+        if (focusCueVisible())
+            update(focusRingRect(item));
         LxFocusInEvent in;
         in.reason = reason;
         sendEventToItem(item, &in);
@@ -273,15 +278,41 @@ void LxGraphicsScene::setFocus(LxGraphicsItem* item, int reason)
     setFocusItem(item, reason);
 }
 
-namespace {
-
-void tabOrder(LxGraphicsItem* item, LxList<LxGraphicsItem*>& out)
+void LxGraphicsScene::showFocusCue()
 {
-    out.append(item);
-    const LxList<LxGraphicsItem*> children = item->childItems();
-    for (LxGraphicsItem* child : children)
-        tabOrder(child, out);
+    if (focusCueVisible())
+        return;
+    m_flags |= FocusCueVisible;
+    if (LxGraphicsItem* focus = focusItem())
+        update(focusRingRect(focus));
 }
+
+bool LxGraphicsScene::clickItem(LxGraphicsItem* item)
+{
+    if (!item || item->scene() != this || !item->isVisibleTo(nullptr) || !item->isEffectivelyEnabled())
+        return false;
+    const LxRectF r = item->sceneBoundingRect();
+    LxMouseClickedEvent clicked;
+    clicked.mouse.button = LxMouseEvent::LeftButton;
+    clicked.mouse.scenePos = {r.x + r.width / 2, r.y + r.height / 2};
+    clicked.pressedItem = item;
+    clicked.setTarget(item);
+    sendEvent(&clicked);
+    return true;
+}
+
+LxRectF LxGraphicsScene::focusRingRect(const LxGraphicsItem* item)
+{
+    // The part of the item that can be seen: ancestors that clip their children cut it.
+    LxRectF r = item->sceneBoundingRect();
+    for (const LxGraphicsItem* up = item->parentItem(); up; up = up->parentItem())
+        if (up->testFlag(LxGraphicsItem::ItemClipsChildrenToShape))
+            r = r.intersected(up->sceneBoundingRect());
+    return {r.x - kFocusRingOutset, r.y - kFocusRingOutset, r.width + 2 * kFocusRingOutset,
+            r.height + 2 * kFocusRingOutset};
+}
+
+namespace {
 
 bool takesTabFocus(const LxGraphicsItem* item)
 {
@@ -289,40 +320,88 @@ bool takesTabFocus(const LxGraphicsItem* item)
            && item->isVisibleTo(nullptr) && (item->focusPolicy() & 1) != 0;
 }
 
+void collectTabStops(LxGraphicsItem* item, LxList<LxGraphicsItem*>& out)
+{
+    if (!item->isVisible())
+        return;
+    if (takesTabFocus(item))
+        out.append(item);
+    const LxList<LxGraphicsItem*> children = item->childItems();
+    for (LxGraphicsItem* child : children)
+        collectTabStops(child, out);
+}
+
+// Rows from top to bottom, each from left to right; items are compared by their scene rectangles.
+void sortInReadingOrder(LxList<LxGraphicsItem*>& items)
+{
+    struct Stop {
+        LxGraphicsItem* item;
+        LxRectF rect;
+    };
+    std::vector<Stop> stops;
+    for (LxGraphicsItem* item : items)
+        stops.push_back({item, item->sceneBoundingRect()});
+    std::stable_sort(stops.begin(), stops.end(), [](const Stop& a, const Stop& b) { return a.rect.y < b.rect.y; });
+    std::size_t rowStart = 0;
+    while (rowStart < stops.size()) {
+        const double rowBottom = stops[rowStart].rect.y + stops[rowStart].rect.height;
+        std::size_t rowEnd = rowStart + 1;
+        while (rowEnd < stops.size() && stops[rowEnd].rect.y < rowBottom)
+            ++rowEnd;
+        std::stable_sort(stops.begin() + static_cast<std::ptrdiff_t>(rowStart),
+                         stops.begin() + static_cast<std::ptrdiff_t>(rowEnd),
+                         [](const Stop& a, const Stop& b) { return a.rect.x < b.rect.x; });
+        rowStart = rowEnd;
+    }
+    items.clear();
+    for (const Stop& stop : stops)
+        items.append(stop.item);
+}
+
 }  // namespace
+
+LxList<LxGraphicsItem*> LxGraphicsScene::tabChain() const
+{
+    LxList<LxGraphicsItem*> chain;
+    if (LxGraphicsItem* scope = m_roles[FocusScope]) {
+        collectTabStops(scope, chain);
+    } else if (LxGraphicsItem* focus = m_roles[FocusItem]) {
+        collectTabStops(focus->topLevelItem(), chain);
+    } else {
+        for (LxGraphicsItem* root : m_topLevel)
+            collectTabStops(root, chain);
+    }
+    sortInReadingOrder(chain);
+    return chain;
+}
 
 bool LxGraphicsScene::focusNextPrevChild(bool forward)
 {
+    LxList<LxGraphicsItem*> chain = tabChain();
+    const int stops = static_cast<int>(chain.size());
+    if (stops == 0)
+        return false;
     LxGraphicsItem* current = focusItem();
     if (!current)
         current = m_roles[LastFocusItem] ? m_roles[LastFocusItem] : m_roles[FocusChainHead];
-    LxList<LxGraphicsItem*> order;
-    if (focusItem()) {
-        tabOrder(focusItem()->topLevelItem(), order);
-    } else {
-        const LxList<LxGraphicsItem*> roots = topLevelItems(0);
-        for (LxGraphicsItem* root : roots)
-            tabOrder(root, order);
+    // A focus item that is no tab stop (a scrolled text that took focus) counts at its place in
+    // reading order.
+    if (current && current->scene() == this && current->isVisibleTo(nullptr) && !chain.contains(current)) {
+        chain.append(current);
+        sortInReadingOrder(chain);
     }
-    const int n = static_cast<int>(order.size());
-    if (n == 0)
+    const int n = static_cast<int>(chain.size());
+    const int at = current ? chain.indexOf(current) : -1;
+    int i;
+    if (at < 0)
+        i = forward ? 0 : n - 1;
+    else
+        i = ((at + (forward ? 1 : -1)) % n + n) % n;
+    LxGraphicsItem* candidate = chain.at(static_cast<std::size_t>(i));
+    if (candidate == focusItem())
         return false;
-    const int at = current ? order.indexOf(current) : -1;
-    for (int step = 1; step <= n; ++step) {
-        int i;
-        if (at < 0)
-            i = forward ? step - 1 : n - step;
-        else
-            i = ((at + (forward ? step : -step)) % n + n) % n;
-        LxGraphicsItem* candidate = order.at(static_cast<std::size_t>(i));
-        if (candidate == focusItem())
-            return false;
-        if (takesTabFocus(candidate)) {
-            setFocusItem(candidate, forward ? 1 : 2);
-            return focusItem() == candidate;
-        }
-    }
-    return false;
+    setFocusItem(candidate, forward ? 1 : 2);
+    return focusItem() == candidate;
 }
 
 // --- grabs

@@ -40,12 +40,22 @@ class LxGraphicsScene : public LxObject, public LxRttiObject, public LxSignalRec
     LX_DECLARE_CLASS(LxGraphicsScene)
 
 public:
-    enum Role { HoverItem = 0, FocusItem = 1, LastFocusItem = 2, KeyboardGrabber = 4, FocusChainHead = 5,
-                WindowRoot = 6, DragItem = 7, PressedItem = 8, DragMoveTarget = 10, RoleCount = 15 };
+    // FocusScope: the item whose subtree alone takes Tab focus (a prompt over its window), else
+    // none. DefaultButton and CancelButton: what Enter (when the focus item leaves it) and Escape
+    // click in the current scope.
+    enum Role { HoverItem = 0, FocusItem = 1, LastFocusItem = 2, FocusScope = 3, KeyboardGrabber = 4,
+                FocusChainHead = 5, WindowRoot = 6, DragItem = 7, PressedItem = 8, DragMoveTarget = 10,
+                DefaultButton = 11, CancelButton = 12, RoleCount = 15 };
     enum Flag : unsigned {
         ExplicitSceneRect = 0x1, TopLevelUnsorted = 0x2, KeepFocusOnEmptyClick = 0x4, HasFocus = 0x8,
         CursorCacheValid = 0x10, ImplicitGrab = 0x20, OwnsTopLevelItems = 0x40, FullRepaintPending = 0x80,
+        FocusCueVisible = 0x100,
     };
+    // The reason of the focus a window or page gives its primary action when it shows: the item
+    // takes focus without showing it until a key is pressed.
+    static constexpr int kInitialFocusReason = 9;
+    // How far outside an item's rectangle its focus ring reaches.
+    static constexpr double kFocusRingOutset = 3.0;
     static constexpr int kUpdateInterval = 16;
 
     explicit LxGraphicsScene(LxObject* parent = nullptr);
@@ -77,10 +87,25 @@ public:
     void setFocusItem(LxGraphicsItem* item, int reason = 8);
     // setFocusItem on the end of the item's focus-proxy chain.
     void setFocus(LxGraphicsItem* item, int reason = 8);
-    // Tab order: the items of the focus item's tree (every tree without one) depth first, each
-    // before its children; moves to the next (or previous) focusable, enabled, visible item that
-    // takes tab focus, wrapping around. Returns whether focus moved.
+    // Tab order: the items that take tab focus (focusable, enabled, visible, focus policy bit 1)
+    // inside the focus scope when one is set, else in the focus item's tree (every tree without
+    // one), in reading order: rows from top to bottom (an item whose top lies above the bottom of
+    // a row's first item joins that row), each row from left to right.
+    LxList<LxGraphicsItem*> tabChain() const;
+    // Moves focus to the next (or previous) item of the tab chain, wrapping around. Returns
+    // whether focus moved.
     bool focusNextPrevChild(bool forward);
+    // Focus rings are shown from the first key press on (windows hide them until the keyboard is
+    // used); the focus item's ring area is repainted.
+    void showFocusCue();
+    bool focusCueVisible() const { return (m_flags & FocusCueVisible) != 0; }
+    // What a click of the left button inside item does, without a mouse: one LxMouseClickedEvent
+    // at the item's centre. Nothing (false) for null, an item of another scene, or one that is
+    // hidden or disabled.
+    bool clickItem(LxGraphicsItem* item);
+    // The scene area the focus ring of item covers: the part of its scene rectangle that its
+    // clipping ancestors let through, grown by kFocusRingOutset.
+    static LxRectF focusRingRect(const LxGraphicsItem* item);
 
     // --- mouse grabs
     LxGraphicsItem* mouseGrabberItem() const;

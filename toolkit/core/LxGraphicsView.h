@@ -87,9 +87,11 @@ public:
     // Forgets the pending update rectangle (after a resize).
     void resetState() { m_pendingUpdate = LxRect(); }
 
+    // The view's area in its own coordinates: the geometry's size, else the window's client size.
+    LxRectF viewRect() const;
+
 private:
     void recomputeTransform();
-    LxRectF viewRect() const;
 
     LxGraphicsScene* m_scene = nullptr;
     LxViewWindow* m_window = nullptr;

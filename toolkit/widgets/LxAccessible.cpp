@@ -278,7 +278,10 @@ int LxAccessibleObject::role(int child) const
         const wchar_t* className;
         int role;
     };
-    static const ClassRole roles[] = {{L"LxPushButton", 43}, {L"LxLabel", 41}, {L"LxSimpleEdit", 42},
+    // A text that Tab reaches is a link (30); other texts are static text (41).
+    if (own->inherits(L"LxGraphicsSimpleTextItem"))
+        return (own->focusPolicy() & 1) ? 30 : 41;
+    static const ClassRole roles[] = {{L"LxCheckBox", 44}, {L"LxPushButton", 43}, {L"LxLabel", 41}, {L"LxSimpleEdit", 42},
                                       {L"LxProgressBar", 48}, {L"LxScrollBar", 3}, {L"LxTitleBar", 1},
                                       {L"LxImageWidget", 53}};
     for (const ClassRole& entry : roles)
@@ -303,7 +306,7 @@ unsigned LxAccessibleObject::state(int child) const
         bits |= Invisible;
     if (hasKeyboardFocus(own))
         bits |= Focused;
-    if (own->focusPolicy() != 0)
+    if (own->focusPolicy() & 1)  // keyboard focus: a tab stop
         bits |= Focusable;
     if (!own->isEnabled())
         bits |= Unavailable;
@@ -334,10 +337,13 @@ LxString LxAccessibleObject::text(int kind, int child) const
         if (const auto* frame = lx_cast<LxFrameWindow>(own))
             if (!frame->windowTitle().isEmpty())
                 return frame->windowTitle();
-        // A label is read by its text.
+        // A label and a text (a link among them) are read by their text.
         if (const auto* label = lx_cast<LxLabel>(own))
             if (label->textItem() && !label->textItem()->text().isEmpty())
                 return label->textItem()->text();
+        if (const auto* text = lx_cast<LxGraphicsSimpleTextItem>(own))
+            if (!text->text().isEmpty())
+                return text->text();
         return kNoName;
     }
     case Description:

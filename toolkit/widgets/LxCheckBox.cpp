@@ -34,10 +34,13 @@ int stateIndex(unsigned char bits)
 
 LxCheckBox::LxCheckBox(LxGraphicsItem* parent) : LxPushButton(parent)
 {
-    setFlag(ItemIsFocusable, false);
+    // A tab stop that a click does not focus; Space toggles it.
+    setFocusPolicy(1);
     if (LxGraphicsFrameItem* frame = background())
         frame->setVisible(false);
-    setEventHandler(new LxCheckBoxEventHandler(this));
+    auto* handler = new LxCheckBoxEventHandler(this);
+    handler->setKeyClicks(LxWidgetEventHandler::SpaceClicks);
+    setEventHandler(handler);
     updateIcon();
     setText(LxString());
     setContentSpacing(2, 2, 2);

@@ -379,6 +379,31 @@ void LxFrameWindow::onShown()
     }
 }
 
+void LxFrameWindow::setDefaultButton(LxGraphicsItem* button, bool giveFocus)
+{
+    if (!m_scene || (button && button->scene() != m_scene))
+        return;
+    m_scene->setSpecialItem(LxGraphicsScene::DefaultButton, button);
+    if (button && giveFocus && !m_scene->specialItem(LxGraphicsScene::FocusScope))
+        m_scene->setFocusItem(button, LxGraphicsScene::kInitialFocusReason);
+}
+
+void LxFrameWindow::setCancelButton(LxGraphicsItem* button)
+{
+    if (m_scene && (!button || button->scene() == m_scene))
+        m_scene->setSpecialItem(LxGraphicsScene::CancelButton, button);
+}
+
+LxGraphicsItem* LxFrameWindow::defaultButton() const
+{
+    return m_scene ? m_scene->specialItem(LxGraphicsScene::DefaultButton) : nullptr;
+}
+
+LxGraphicsItem* LxFrameWindow::cancelButton() const
+{
+    return m_scene ? m_scene->specialItem(LxGraphicsScene::CancelButton) : nullptr;
+}
+
 void LxFrameWindow::relay(LxEvent* event)
 {
     eventSignalDispatch()->dispatch(this, event);

@@ -81,6 +81,16 @@ public:
     // deleted on a later tick.
     void close();
 
+    // The keyboard's buttons: Enter clicks the default button unless the focus item takes the key
+    // itself (a focused button clicks itself), Escape the cancel button; a hidden or disabled one
+    // is not clicked. Naming a default button (giveFocus) gives it focus (without showing it until a key is
+    // pressed, see LxGraphicsScene::kInitialFocusReason), unless a prompt holds the focus scope.
+    // Null names none.
+    void setDefaultButton(LxGraphicsItem* button, bool giveFocus = true);
+    void setCancelButton(LxGraphicsItem* button);
+    LxGraphicsItem* defaultButton() const;
+    LxGraphicsItem* cancelButton() const;
+
     // Numbers at or above AttributeCount are ignored (and read as clear).
     void setAttribute(int number, bool on = true);
     bool testAttribute(int number) const;

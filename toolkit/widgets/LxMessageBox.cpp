@@ -74,7 +74,7 @@ LxMessageBox::LxMessageBox(LxGraphicsItem* parent) : LxWidgetItem(parent)
 
     auto* close = new LxPushButton(m_titleLine);
     close->setObjectName(L"closed");
-    close->setAccessibleName(L"msgBoxCloseBtn");
+    close->setAccessibleDescription(L"msgBoxCloseBtn");
     close->setBackgroundImage(L"lxgui:close_normal.png");
     close->setStateImage(1, L"lxgui:close_hover.png");
     close->setStateImage(2, L"lxgui:close_down.png");
@@ -92,7 +92,7 @@ LxMessageBox::LxMessageBox(LxGraphicsItem* parent) : LxWidgetItem(parent)
 
     auto* cancel = new LxPushButton(m_buttonLine);
     cancel->setObjectName(L"cancle");
-    cancel->setAccessibleName(L"msgBoxCancelBtn");
+    cancel->setAccessibleDescription(L"msgBoxCancelBtn");
     cancel->setTextOnly();
     cancel->setText(L"Cancle");
     LxAnchors* cancelAnchors = lxAnchors(cancel);
@@ -103,7 +103,7 @@ LxMessageBox::LxMessageBox(LxGraphicsItem* parent) : LxWidgetItem(parent)
     // OK hangs on Cancel, so hiding OK leaves Cancel where it is.
     auto* ok = new LxPushButton(m_buttonLine);
     ok->setObjectName(L"ok");
-    ok->setAccessibleName(L"msgBoxOkBtn");
+    ok->setAccessibleDescription(L"msgBoxOkBtn");
     ok->setTextOnly();
     ok->setText(L"OK");
     LxAnchors* okAnchors = lxAnchors(ok);
@@ -126,10 +126,10 @@ LxMessageBox::LxMessageBox(LxGraphicsItem* parent) : LxWidgetItem(parent)
     row->setFill(m_content);
 
     m_messageIcon = new LxGraphicsPixmapItem(m_messageRow);
-    m_messageIcon->setAccessibleName(L"msgBoxIcon");
+    m_messageIcon->setAccessibleDescription(L"msgBoxIcon");
     lxAnchors(m_messageIcon)->setVerticalCenter(LxAnchorLine(m_messageRow, LxAnchorLine::VerticalCenter));
     m_messageText = new LxGraphicsSimpleTextItem(m_messageRow);
-    m_messageText->setAccessibleName(L"msgBoxText");
+    m_messageText->setAccessibleDescription(L"msgBoxText");
     lxAnchors(m_messageText)->setVerticalCenter(LxAnchorLine(m_messageRow, LxAnchorLine::VerticalCenter));
 
     m_shadow = new LxGraphicsMarginsPixmapItem(this);
@@ -153,11 +153,65 @@ LxMessageBox::LxMessageBox(LxGraphicsItem* parent) : LxWidgetItem(parent)
                               [this](LxGraphicsItem*, LxEvent*) { overlayClicked(); });
 }
 
+LxMessageBox::~LxMessageBox()
+{
+    // Only the roles: the items around may be on their way out too.
+    giveKeyboardBack(false);
+}
+
 void LxMessageBox::show()
 {
     setVisible(true);
     if (LxGraphicsScene* owner = scene())
         owner->setSpecialItem(LxGraphicsScene::PressedItem, nullptr);
+    takeKeyboard();
+}
+
+namespace {
+
+bool usable(const LxGraphicsItem* item)
+{
+    return item && item->isVisible() && item->isEnabled();
+}
+
+}  // namespace
+
+void LxMessageBox::takeKeyboard()
+{
+    LxGraphicsScene* owner = scene();
+    if (!owner || m_holdsKeyboard)
+        return;
+    m_holdsKeyboard = true;
+    m_savedScope = owner->specialItem(LxGraphicsScene::FocusScope);
+    m_savedDefault = owner->specialItem(LxGraphicsScene::DefaultButton);
+    m_savedCancel = owner->specialItem(LxGraphicsScene::CancelButton);
+    m_savedFocus = owner->focusItem();
+    LxGraphicsItem* defaultButton = usable(m_buttons[Ok]) ? m_buttons[Ok] : usable(m_buttons[Cancel]) ? m_buttons[Cancel] : nullptr;
+    owner->setSpecialItem(LxGraphicsScene::FocusScope, this);
+    owner->setSpecialItem(LxGraphicsScene::DefaultButton, defaultButton);
+    owner->setSpecialItem(LxGraphicsScene::CancelButton, usable(m_buttons[Close]) ? m_buttons[Close] : nullptr);
+    owner->setFocusItem(defaultButton, LxGraphicsScene::kInitialFocusReason);
+}
+
+void LxMessageBox::giveKeyboardBack(bool refocus)
+{
+    LxGraphicsScene* owner = scene();
+    if (!owner || !m_holdsKeyboard)
+        return;
+    m_holdsKeyboard = false;
+    if (owner->specialItem(LxGraphicsScene::FocusScope) != this)
+        return;
+    owner->setSpecialItem(LxGraphicsScene::FocusScope, m_savedScope.get());
+    owner->setSpecialItem(LxGraphicsScene::DefaultButton, m_savedDefault.get());
+    owner->setSpecialItem(LxGraphicsScene::CancelButton, m_savedCancel.get());
+    if (!refocus)
+        return;
+    LxGraphicsItem* focus = m_savedFocus.get();
+    if (!focus || !focus->isVisibleTo(nullptr))
+        focus = m_savedDefault.get();
+    if (focus && isAncestorOf(focus))
+        focus = nullptr;
+    owner->setFocusItem(focus, LxGraphicsScene::kInitialFocusReason);
 }
 
 void LxMessageBox::setText(const LxString& text)
@@ -212,6 +266,7 @@ void LxMessageBox::buttonClicked(LxGraphicsItem* item, LxEvent*)
         return;
     box->m_answered = true;
     box->setVisible(false);
+    box->giveKeyboardBack(true);
     const LxWeakPtr<LxGraphicsItem> alive(box);
     LxMessageBoxEvent answer(button);
     lxSendWidgetEvent(box, &answer);

@@ -18,6 +18,11 @@
 //     box->eventSignalDispatch()->connect(LxMessageBoxEvent::staticClassInfo(), this, &Page::onAnswer);
 //     box->show();
 //
+// While it shows the box is its scene's focus scope: Tab stays among its buttons, its OK (else its
+// Cancel) is the default button, its close button (when enabled) the cancel button, and its
+// default button has focus. Its answer, its deletion or a hide gives the window's scope, buttons
+// and focus item back.
+//
 // The dialog background and the two icons have no images of their own: the program sets them
 // (dialogBackground(), titleIcon(), messageIcon()), and the fonts, colours and title text through
 // titleText() and messageText(). UI thread only.
@@ -53,8 +58,9 @@ public:
     explicit LxMessageBox(LxGraphicsItem* parent = nullptr);
 
     // Shows the box and forgets the scene's pressed item, so that the press which opened the box
-    // does not complete as a click on what now lies under it.
+    // does not complete as a click on what now lies under it; takes the keyboard (see above).
     void show();
+    ~LxMessageBox() override;
     void setText(const LxString& text);
     // The text of button 0 (OK), 1 (Cancel) or 2 (close); other indexes do nothing.
     void setButtonText(int index, const LxString& text);
@@ -83,6 +89,8 @@ public:
 private:
     static void buttonClicked(LxGraphicsItem* button, LxEvent* event);
     void overlayClicked();
+    void takeKeyboard();
+    void giveKeyboardBack(bool refocus);
 
     LxWidgetItem* m_dialog = nullptr;  // every item here is a child item: deleted with the box
     LxGraphicsMarginsPixmapItem* m_dialogBackground = nullptr;
@@ -98,4 +106,10 @@ private:
     LxPushButton* m_buttons[3] = {};
     int m_flash = 0;
     bool m_answered = false;  // a button was clicked: the box is on its way out
+    // What the scene had before the box took the keyboard; the box holds the scope while set.
+    bool m_holdsKeyboard = false;
+    LxWeakPtr<LxGraphicsItem> m_savedScope;
+    LxWeakPtr<LxGraphicsItem> m_savedDefault;
+    LxWeakPtr<LxGraphicsItem> m_savedCancel;
+    LxWeakPtr<LxGraphicsItem> m_savedFocus;
 };

@@ -18,8 +18,13 @@ const wchar_t kNormalImage[] = L"lxgui:btn_4word_normal.png";
 
 LxPushButton::LxPushButton(LxGraphicsItem* parent) : LxWidgetItem(parent)
 {
-    setEventHandler(new LxWidgetEventHandler(this));
+    auto* handler = new LxWidgetEventHandler(this);
+    handler->setKeyClicks(LxWidgetEventHandler::SpaceClicks | LxWidgetEventHandler::EnterClicks);
+    setEventHandler(handler);
     setObjectName(L"pushButton");
+    // A tab stop as well as a click-focus item.
+    setFocusPolicy(3);
+    setFlag(ItemTabLeaves);
     if (LxGraphicsFrameItem* frame = background()) {
         frame->setMargins({3, 3, 3, 3});
         frame->setImage(LxGraphicsFrameItem::Normal, LxString(kNormalImage));

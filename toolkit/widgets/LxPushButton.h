@@ -2,7 +2,8 @@
 // LxPushButton: a skinned button. Its background frame shows the state images (0 normal, 1 hover,
 // 2 pressed, 3 focus, 4 disabled; by default the built-in four-character button, 60 x 20); a
 // content item fills the button and holds an optional icon and an optional text, side by side
-// (horizontal, the default) or the icon above the text. While the left button is held on it, the
+// (horizontal, the default) or the icon above the text. It is a tab stop, and Space or Enter on it
+// clicks it. While the left button is held on it, the
 // content sits one pixel right and one down (the pressed offset).
 //
 //     auto* ok = new LxPushButton(page);

@@ -99,6 +99,21 @@ void LxScrollArea::setContent(LxGraphicsItem* item)
         item->setGeometry(item->boundingRect());
         if (LxItemEventHandler* handler = item->eventHandler()) {
             const LxWeakPtr<LxGraphicsItem> self(this);
+            // A focused content passes Tab on and scrolls with the scroll keys, as the bar does;
+            // screen readers hear of its focus.
+            item->setFlag(ItemTabLeaves);
+            lxAnnounceFocus(item);
+            handler->addFilter(LxKeyDownEvent::staticClassInfo(), [self](LxGraphicsItem*, LxEvent* event) {
+                auto* area = static_cast<LxScrollArea*>(self.get());
+                auto* key = static_cast<LxKeyEvent*>(event);
+                if (!area || (key->modifiers() & (LxKeyEvent::Control | LxKeyEvent::Alt)))
+                    return;
+                for (LxScrollBar* bar : {area->m_vertical, area->m_horizontal})
+                    if (bar && bar->isVisible() && bar->scrollByKey(key->virtualKey)) {
+                        event->accept();
+                        return;
+                    }
+            });
             handler->addFilter(LxMouseWheelEvent::staticClassInfo(), [self](LxGraphicsItem*, LxEvent* event) {
                 auto* area = static_cast<LxScrollArea*>(self.get());
                 if (!area)

@@ -56,6 +56,7 @@ LxScrollBar::LxScrollBar(LxGraphicsItem* parent) : LxWidgetItem(parent)
             frame->setMargins({0, 6, 0, 6});
         m_thumb->setBackgroundImage(kThumbImage);
         m_thumb->setFocusProxy(this);
+        m_thumb->setFocusPolicy(2);  // the bar is the tab stop
         if (LxItemEventHandler* handler = m_thumb->eventHandler()) {
             // The thumb is draggable: it takes the drag the scene offers it, and the bar turns
             // each move into a change of value instead of letting the thumb move itself.
@@ -65,6 +66,8 @@ LxScrollBar::LxScrollBar(LxGraphicsItem* parent) : LxWidgetItem(parent)
         }
     }
     setEventHandler(new LxScrollBarEventHandler(this));
+    setFocusPolicy(3);
+    setFlag(ItemTabLeaves);
     setOrientation(Vertical);
     setValue(0.0);
 }
@@ -178,6 +181,53 @@ void LxScrollBar::scrollBy(double delta)
         stepBack(-delta);
 }
 
+bool LxScrollBar::scrollByKey(int virtualKey)
+{
+    const bool vertical = m_orientation == Vertical;
+    switch (virtualKey) {
+    case VK_UP:
+    case VK_LEFT:
+        if ((virtualKey == VK_UP) != vertical)
+            return false;
+        stepBack(m_step);
+        return true;
+    case VK_DOWN:
+    case VK_RIGHT:
+        if ((virtualKey == VK_DOWN) != vertical)
+            return false;
+        stepForward(m_step);
+        return true;
+    case VK_PRIOR:
+        stepBack(pageStep());
+        return true;
+    case VK_NEXT:
+        stepForward(pageStep());
+        return true;
+    case VK_HOME:
+        setValue(m_minimum);
+        return true;
+    case VK_END:
+        setValue(m_maximum);
+        return true;
+    default:
+        return false;
+    }
+}
+
+double LxScrollBar::pageStep() const
+{
+    const LxScrollArea* owner = area();
+    if (!owner)
+        return m_step;
+    const LxSizeF extent = owner->contentExtent();
+    const double shown = m_orientation == Vertical ? owner->height() : owner->width();
+    const double whole = m_orientation == Vertical ? extent.height : extent.width;
+    if (whole - shown <= kEpsilon)
+        return m_step;
+    // Less than a full view, so that a line of the last view stays in sight.
+    return std::max(m_step, shown * 0.9 / (whole - shown));
+}
+
 void LxScrollBar::wheel(double delta)
 {
     if (delta >= 1e-8)
@@ -210,6 +260,14 @@ void LxScrollBarEventHandler::mouseWheel(LxMouseWheelEvent* event)
     if (LxScrollBar* scrollBar = bar())
         scrollBar->wheel(event->delta);
     event->accept();
+}
+
+void LxScrollBarEventHandler::keyDown(LxKeyEvent* event)
+{
+    LxScrollBar* scrollBar = bar();
+    if (scrollBar && !(event->modifiers() & (LxKeyEvent::Control | LxKeyEvent::Alt))
+        && scrollBar->scrollByKey(event->virtualKey))
+        event->accept();
 }
 
 void LxScrollBarEventHandler::mouseClicked(LxMouseClickedEvent* event)

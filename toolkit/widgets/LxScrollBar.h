@@ -45,6 +45,12 @@ public:
     // Only when the value is not at the minimum (maximum) already; the result is clamped.
     void stepBack(double amount);
     void stepForward(double amount);
+    // The scroll keys: Up and Down (Left and Right when horizontal) step, Page Up and Page Down
+    // move by pageStep(), Home and End go to the ends. False (nothing moved) for any other key.
+    bool scrollByKey(int virtualKey);
+    // What Page Up and Page Down move: nine tenths of the area's view as a value (at least one
+    // step; one step without an area).
+    double pageStep() const;
     // The wheel rule: a positive delta (rolled away from the user) steps back by one step, any
     // other steps forward.
     void wheel(double delta);
@@ -85,6 +91,8 @@ public:
     explicit LxScrollBarEventHandler(LxScrollBar* bar = nullptr) : LxWidgetEventHandler(bar) {}
 
     void mouseWheel(LxMouseWheelEvent* event) override;
+    // The scroll keys (scrollByKey).
+    void keyDown(LxKeyEvent* event) override;
     // A click on the track outside the thumb steps towards the click; on the thumb nothing.
     void mouseClicked(LxMouseClickedEvent* event) override;
 

@@ -14,6 +14,27 @@ namespace {
 
 constexpr int kHandCursor = 13;
 constexpr int kArrowCursor = 0;
+constexpr int kEnterKey = 0x0D;         // VK_RETURN
+constexpr int kSpaceKey = 0x20;         // VK_SPACE
+constexpr int kRepeatBit = 1 << 30;     // the key was down before this message
+
+// Clicks item when the key is one of keys (LxWidgetEventHandler::KeyClick bits) without Control or
+// Alt; such a key is accepted, and its auto-repeat clicks nothing.
+void clickOnKey(LxGraphicsItem* item, LxKeyEvent* event, unsigned keys)
+{
+    if (!item || (event->modifiers() & (LxKeyEvent::Control | LxKeyEvent::Alt)))
+        return;
+    const unsigned key = event->virtualKey == kSpaceKey   ? LxWidgetEventHandler::SpaceClicks
+                         : event->virtualKey == kEnterKey ? LxWidgetEventHandler::EnterClicks
+                                                          : 0;
+    if (!(keys & key))
+        return;
+    event->accept();
+    if (event->keyData & kRepeatBit)
+        return;
+    if (LxGraphicsScene* scene = item->scene())
+        scene->clickItem(item);
+}
 
 }  // namespace
 
@@ -110,11 +131,17 @@ void LxWidgetEventHandler::restoreCursor()
     m_savedCursor = -1;
 }
 
+void LxWidgetEventHandler::keyDown(LxKeyEvent* event)
+{
+    clickOnKey(widget(), event, m_keyClicks);
+}
+
 void LxWidgetEventHandler::focusIn(LxFocusEvent* event)
 {
     LxDefaultItemEventHandler::focusIn(event);
     if (LxGraphicsFrameItem* frame = stateItem())
-        frame->setFocused(true);
+        if (event->reason != LxGraphicsScene::kInitialFocusReason)
+            frame->setFocused(true);
     // Screen readers follow the focus from widget to widget.
     if (LxWidgetItem* item = widget())
         lxNotifyAccessibleEvent(EVENT_OBJECT_FOCUS, item);
@@ -150,4 +177,28 @@ bool lxSendWidgetEvent(LxWidgetItem* widget, LxEvent* event)
     if (alive && !event->isAccepted() && widget->eventHandler() == handler)
         handler->handle(event);
     return event->isAccepted();
+}
+
+void lxMakeKeyClickable(LxGraphicsItem* item)
+{
+    LxItemEventHandler* handler = item ? item->eventHandler() : nullptr;
+    if (!handler)
+        return;
+    item->setFlag(LxGraphicsItem::ItemIsFocusable | LxGraphicsItem::ItemTabLeaves);
+    item->setFocusPolicy(item->focusPolicy() | 1);
+    handler->addFilter(LxKeyDownEvent::staticClassInfo(), [](LxGraphicsItem* owner, LxEvent* event) {
+        clickOnKey(owner, static_cast<LxKeyEvent*>(event),
+                   LxWidgetEventHandler::SpaceClicks | LxWidgetEventHandler::EnterClicks);
+    });
+    lxAnnounceFocus(item);
+}
+
+void lxAnnounceFocus(LxGraphicsItem* item)
+{
+    LxItemEventHandler* handler = item ? item->eventHandler() : nullptr;
+    if (!handler)
+        return;
+    lxInstallAccessibility();
+    handler->addFilter(LxFocusInEvent::staticClassInfo(),
+                       [](LxGraphicsItem* owner, LxEvent*) { lxNotifyAccessibleEvent(EVENT_OBJECT_FOCUS, owner); });
 }

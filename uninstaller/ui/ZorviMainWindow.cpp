@@ -77,6 +77,7 @@ ZorviMainWindow::ZorviMainWindow()
     m_ok->eventSignalDispatch()->connect(LxMouseClickedEvent::staticClassInfo(), this, &ZorviMainWindow::onClose);
     m_ok->setObjectName(L"sureButton");
     m_ok->setVisible(false);
+    setCancelButton(m_close);
 
     eventSignalDispatch()->connect(LxWindowEvent::staticClassInfo(), this, &ZorviMainWindow::onWindowMessage);
     keepWindowSize(this, kWidth, kHeight);
@@ -100,6 +101,7 @@ void ZorviMainWindow::showDone()
     m_bar->setVisible(false);
     setSkinButtonEnabled(m_ok, true);
     m_ok->setVisible(true);
+    setDefaultButton(m_ok);
     m_status->setPixmap(imageFromUrl(LxUrl(L"uninstall:uninstall_done.png")));
 }
 

@@ -52,6 +52,8 @@ ZorviPromptWindow::ZorviPromptWindow()
     minimise->eventSignalDispatch()->connect(LxMouseClickedEvent::staticClassInfo(), this,
                                              &ZorviPromptWindow::onMinimise);
     minimise->setObjectName(L"minimumButton");
+    minimise->setAccessibleName(L"\x6700\x5c0f\x5316");  // minimise
+    minimise->setAccessibleDescription(L"minimumButton");
 
     m_body = new LxGraphicsItem(this);
     m_body->setFlag(ItemHasNoContents);
@@ -90,6 +92,8 @@ ZorviPromptWindow::ZorviPromptWindow()
     lxAnchors(m_ok)->setVerticalCenter(lineOf(cancel, LxAnchorLine::VerticalCenter));
     m_ok->eventSignalDispatch()->connect(LxMouseClickedEvent::staticClassInfo(), this, &ZorviPromptWindow::onOk);
     m_ok->setObjectName(L"okButton");
+    setDefaultButton(m_ok);
+    setCancelButton(close);
 
     m_mode = -1;
     setMode(Confirm);

@@ -19,7 +19,12 @@
 //   accessible [<name>]
 //       walks the installer window's IAccessible tree (AccessibleObjectFromWindow, then the
 //       children of every object) and prints "name<TAB>value" in UTF-8 for every descendant; with a
-//       name, prints only the value of the first descendant of that name (exit code 1 when none)
+//       name, prints only the value of the first descendant of that name or, for the identifiers
+//       tools use, of that description (exit code 1 when none)
+//   controls
+//       the same walk over the controls Tab reaches (visible, focusable): prints "role<TAB>name<TAB>
+//       description" for each; exit code 1 when one has an empty name, "NoNameWidget", or a role
+//       that is not a push button, check box, link, editable text or scroll bar
 // The installer's window is the visible top-level window whose title begins with "Zorvi8 " (the
 // tests that use these commands run one installer). Exit code 0 when done, 1 when no such window
 // is there, 2 for a wrong call.
@@ -139,49 +144,105 @@ void writeUtf8(const std::wstring& line)
     std::fwrite(utf8.data(), 1, utf8.size(), stdout);
 }
 
-// Depth first below the object; true once the named descendant was printed.
-bool walkAccessible(IAccessible* object, const std::wstring& wanted)
+// The accessible objects of the object's children (those that are objects of their own).
+std::vector<ComPtr<IAccessible>> childrenOf(IAccessible* object)
 {
+    std::vector<ComPtr<IAccessible>> objects;
     long count = 0;
     if (object->get_accChildCount(&count) != S_OK || count <= 0)
-        return false;
+        return objects;
     std::vector<VARIANT> children(static_cast<size_t>(count));
     long obtained = 0;
     if (FAILED(AccessibleChildren(object, 0, count, children.data(), &obtained)))
-        return false;
-    bool found = false;
+        return objects;
     for (long i = 0; i < obtained; ++i) {
         VARIANT& child = children[static_cast<size_t>(i)];
         ComPtr<IAccessible> accessible;
         if (child.vt == VT_DISPATCH && child.pdispVal)
             child.pdispVal->QueryInterface(kLxIidAccessible, reinterpret_cast<void**>(accessible.put()));
-        VariantClear(&child);  // every child's, also after the named one was found
-        if (found || !accessible)
-            continue;
-        const std::wstring name = accessibleText(accessible.get(), &IAccessible::get_accName);
-        const std::wstring value = accessibleText(accessible.get(), &IAccessible::get_accValue);
-        if (wanted.empty()) {
-            writeUtf8(name + L"\t" + value + L"\n");
-        } else if (name == wanted) {
-            writeUtf8(value + L"\n");
-            found = true;
-            continue;
-        }
-        found = walkAccessible(accessible.get(), wanted);
+        VariantClear(&child);
+        if (accessible)
+            objects.push_back(std::move(accessible));
     }
-    return found;
+    return objects;
 }
 
-int printAccessible(HWND window, const std::wstring& wanted)
+// Depth first below the object; true once the named descendant was printed.
+bool walkAccessible(IAccessible* object, const std::wstring& wanted)
+{
+    for (const ComPtr<IAccessible>& accessible : childrenOf(object)) {
+        const std::wstring name = accessibleText(accessible.get(), &IAccessible::get_accName);
+        const std::wstring value = accessibleText(accessible.get(), &IAccessible::get_accValue);
+        const std::wstring description = accessibleText(accessible.get(), &IAccessible::get_accDescription);
+        if (wanted.empty()) {
+            writeUtf8(name + L"\t" + value + L"\n");
+        } else if (name == wanted || description == wanted) {
+            writeUtf8(value + L"\n");
+            return true;
+        }
+        if (walkAccessible(accessible.get(), wanted))
+            return true;
+    }
+    return false;
+}
+
+// Depth first below the object: every visible control that takes keyboard focus, printed; false
+// when one has no usable name or an unfitting role.
+bool walkControls(IAccessible* object)
+{
+    VARIANT self;
+    VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    bool good = true;
+    for (const ComPtr<IAccessible>& accessible : childrenOf(object)) {
+        VARIANT state, role;
+        VariantInit(&state);
+        VariantInit(&role);
+        accessible->get_accState(self, &state);
+        accessible->get_accRole(self, &role);
+        if (state.vt == VT_I4 && (state.lVal & STATE_SYSTEM_INVISIBLE))
+            continue;  // nor its children
+        if (state.vt == VT_I4 && (state.lVal & STATE_SYSTEM_FOCUSABLE)) {
+            const std::wstring name = accessibleText(accessible.get(), &IAccessible::get_accName);
+            const std::wstring description = accessibleText(accessible.get(), &IAccessible::get_accDescription);
+            const long r = role.vt == VT_I4 ? role.lVal : 0;
+            writeUtf8(std::to_wstring(r) + L"\t" + name + L"\t" + description + L"\n");
+            const bool fits = r == ROLE_SYSTEM_PUSHBUTTON || r == ROLE_SYSTEM_CHECKBUTTON || r == ROLE_SYSTEM_LINK ||
+                              r == ROLE_SYSTEM_TEXT || r == ROLE_SYSTEM_SCROLLBAR;
+            if (name.empty() || name == L"NoNameWidget" || !fits)
+                good = false;
+        }
+        good = walkControls(accessible.get()) && good;
+    }
+    return good;
+}
+
+// The installer window's client object, null when there is none; COM must be initialised.
+ComPtr<IAccessible> installerClient()
+{
+    ComPtr<IAccessible> client;
+    HWND window = installerWindow();
+    if (window && FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), kLxIidAccessible,
+                                                    reinterpret_cast<void**>(client.put()))))
+        client.reset();
+    return client;
+}
+
+int printAccessible(const std::wstring& wanted)
 {
     ScopedCoInitialize com;
-    ComPtr<IAccessible> client;
-    if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), kLxIidAccessible,
-                                          reinterpret_cast<void**>(client.put()))) ||
-        !client)
+    const ComPtr<IAccessible> client = installerClient();
+    if (!client)
         return 1;
-    const bool found = walkAccessible(client.get(), wanted);
-    return found || wanted.empty() ? 0 : 1;
+    return walkAccessible(client.get(), wanted) || wanted.empty() ? 0 : 1;
+}
+
+int printControls()
+{
+    ScopedCoInitialize com;
+    const ComPtr<IAccessible> client = installerClient();
+    return client && walkControls(client.get()) ? 0 : 1;
 }
 
 }  // namespace
@@ -195,10 +256,10 @@ int wmain(int argc, wchar_t** argv)
         return argc == 3 ? setClipboard(argv[2]) : 2;
     if (command == L"damagedcopy")
         return argc == 4 ? damagedCopy(argv[2], argv[3]) : 2;
-    if (command == L"accessible" && argc <= 3) {
-        HWND window = installerWindow();
-        return window ? printAccessible(window, argc == 3 ? argv[2] : L"") : 1;
-    }
+    if (command == L"controls" && argc == 2)
+        return printControls();
+    if (command == L"accessible" && argc <= 3)
+        return printAccessible(argc == 3 ? argv[2] : L"");
     if (argc != 2)
         return 2;
     HWND window = installerWindow();

@@ -26,6 +26,12 @@
 #   custom-folder a new folder typed into the path edit (Latin, and Chinese through the
 #                 clipboard) is where the files land and what the registry names
 #   damaged       an archive that cannot be extracted: the failure notice, its OK ends the installer
+#   keyboard      the whole installation with keys only (no mouse event after the start): Space
+#                 unticks and ticks the agreement, Enter opens and closes the licence, Space opens
+#                 the custom area, a folder typed into the path edit, Enter installs; on the finish
+#                 page Space unticks two options and Enter finishes; focus rings shot to build/
+#   keyboard-leave Escape on the first page asks; Cancel by Tab and Space stays, Escape again and
+#                 Enter on OK leave
 source "$(dirname "${BASH_SOURCE[0]}")/setup-driver.sh"
 case_name=$1
 setup_prepare "$case_name" "$2" "$3" "$4"
@@ -118,6 +124,24 @@ wizard() {
   wait_for 15 eval '! find_window 356 216 1 >/dev/null' || fail "the check window stayed with the wizard"
   window_at "$wid"
   settle wizard $X $Y 538 342 || fail "the wizard did not settle"
+}
+
+# The wizard's window gets the keyboard without any mouse event.
+activate() {
+  xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid"
+}
+# Every control Tab reaches in the window as it is now has a readable name and a fitting role,
+# read from this process's outside as a screen reader reads it; the list goes to the output.
+controls_named() {
+  local listing
+  listing=$(wine "$probe_exe" controls 2>/dev/null | tr -d '\r') || fail "a control without a usable name or role ($1):
+$listing"
+  echo "controls ($1): $(echo "$listing" | cut -f1,2 | tr '\t\n' ': ')"
+}
+# Presses the keys in turn; the window handles its input in order, so a state awaited after them
+# has seen every one.
+keys() {
+  xdotool key --delay 80 "$@"
 }
 
 # Presses install and follows the progress page until the finish page: bar lengths never shrink
@@ -423,6 +447,100 @@ custom-folder)
   setup_log_has 'C:\Games\Zorvi语音' || fail "the log does not name the typed folder"
   wine reg query 'HKCU\Software\tenvale\zorvi' /v RootPath 2>/dev/null | tr -d '\r' | grep -q 'C:\\Games\\Zorvi' ||
     fail "the registry does not name the typed folder"
+  ;;
+keyboard)
+  setup_start; setup_pid=$last_pid
+  wizard
+  activate
+  disc_blue() {
+    pixel "$1" $((X + m + 230)) $((Y + m + 110)) 1 1 0 0 | awk '{ exit !($3 > $1 + 60) }'
+  }
+  # Focus starts on install, unseen; Tab shows it on the agreement, Space unticks and ticks it.
+  grab key-first $X $Y 538 342 >/dev/null
+  controls_named "first page"
+  keys Tab
+  settle key-focus-agreement $X $Y 538 342 || fail "the focused agreement did not settle"
+  keys space
+  wait_for 10 eval '! disc_blue key-agreement-off' || fail "Space did not untick the agreement"
+  keys Return space
+  wait_for 10 disc_blue key-agreement-on || fail "Space did not tick the agreement again"
+  setup_log_has "onNextClicked" && fail "Enter installed with the agreement unticked"
+  # The licence link: Enter opens the licence in place, End scrolls it, Enter (its OK) closes it.
+  sky=$(pixel key-sky $X $Y 538 342 $((m + 60)) $((m + 80)))
+  keys Tab
+  settle key-focus-link $X $Y 538 342 || fail "the focused link did not settle"
+  keys Return
+  wait_for 10 eval '[ "$(pixel key-licence-sky $X $Y 538 342 $((m + 60)) $((m + 80)))" != "$sky" ]' ||
+    fail "Enter on the link did not open the licence"
+  text=$(region_md5 key-licence-text $((X + m + 40)) $((Y + m + 60)) 440 180) || fail "the licence did not settle"
+  controls_named licence
+  keys End
+  wait_for 10 eval '[ "$(region_md5 key-licence-end $((X + m + 40)) $((Y + m + 60)) 440 180)" != "$text" ]' ||
+    fail "End did not scroll the licence"
+  keys Home
+  wait_for 10 eval '[ "$(region_md5 key-licence-home $((X + m + 40)) $((Y + m + 60)) 440 180)" = "$text" ]' ||
+    fail "Home did not scroll the licence back"
+  keys Tab
+  settle key-focus-licence $X $Y 538 342 || fail "the licence did not settle"
+  keys Return
+  wait_for 10 eval '[ "$(pixel key-sky-back $X $Y 538 342 $((m + 60)) $((m + 80)))" = "$sky" ]' ||
+    fail "Enter did not close the licence"
+  settle key-focus-install $X $Y 538 342 || fail "the first page did not settle"
+  # Back on install: agreement, link, then the custom-install toggle; Space opens the area.
+  keys Tab Tab Tab
+  settle key-focus-toggle $X $Y 538 342 || fail "the focused toggle did not settle"
+  keys space
+  wid=$(find_window 538 453 5) || fail "Space on the toggle did not open the custom area"
+  window_at "$wid"
+  keys Tab ctrl+a BackSpace
+  xdotool type --delay 60 'C:\Games\KeyZorvi'
+  wait_accessible setupPathEdit 'C:\Games\KeyZorvi' || fail "the path edit shows '$(accessible_value setupPathEdit)'"
+  settle key-focus-edit $X $Y 538 453 || fail "the typed folder did not settle"
+  controls_named "custom area"
+  keys Tab
+  settle key-focus-browse $X $Y 538 453 || fail "the focused browse button did not settle"
+  # Enter in the path edit clicks the default button: install.
+  keys shift+Tab Return
+  wait_for 10 setup_log_has "onNextClicked, current page is 0" || fail "Enter did not install"
+  # The window was 453 high with the custom area open: the finish page is the switch the log
+  # names, and the keys after it reach that page.
+  wait_for 90 setup_log_has "onNextClicked, current page is 1" || fail "the finish page did not come"
+  wid=$(find_window 538 453 30) || fail "the finish page is not 453 high"
+  window_at "$wid"
+  settle key-finish $X $Y 538 453 || fail "the finish page did not settle"
+  controls_named "finish page"
+  # From the finish button: run Zorvi, Space, then autorun beside it, Space; Enter finishes.
+  keys Tab space
+  settle key-focus-run $X $Y 538 453 || fail "the finish page did not settle"
+  keys Tab space
+  settle key-focus-autorun $X $Y 538 453 || fail "the finish page did not settle"
+  keys Return
+  setup_wait_exit "$setup_pid"
+  expect_options off on on off on
+  folder="$prefix/drive_c/Games/KeyZorvi"
+  [ -f "$folder/Zorvi.exe" ] || fail "the files are not in the typed folder"
+  [ -e "$install_dir/Zorvi.exe" ] && fail "the default folder was installed too"
+  wine reg query 'HKCU\Software\tenvale\zorvi' /v RootPath 2>/dev/null | tr -d '\r' | grep -q 'C:\\Games\\KeyZorvi' ||
+    fail "the registry does not name the typed folder"
+  ;;
+keyboard-leave)
+  setup_start; setup_pid=$last_pid
+  wizard
+  activate
+  keys Escape
+  wait_for 10 prompt_shown key-leave-asked || fail "Escape on the first page did not ask"
+  controls_named "leave prompt"
+  # OK has focus; Tab goes to Cancel (right of OK), Space answers with it.
+  keys Tab
+  settle key-leave-cancel-focus $X $Y 538 342 || fail "the prompt did not settle"
+  keys space
+  wait_no_prompt key-leave-stayed || fail "Cancel by keyboard did not close the prompt"
+  kill -0 "$setup_pid" 2>/dev/null || fail "Cancel ended the installer"
+  keys Escape
+  wait_for 10 prompt_shown key-leave-asked-again || fail "Escape did not ask again"
+  keys Return
+  setup_wait_exit "$setup_pid"
+  [ -e "$install_dir" ] && fail "leaving the first page installed something"
   ;;
 bad-folder)
   wine reg add 'HKCU\Software\tenvale\zorvi' /v RootPath /t REG_SZ /d 'Q:\Games\Zorvi' /f >/dev/null 2>&1

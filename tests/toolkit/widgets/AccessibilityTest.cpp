@@ -23,6 +23,8 @@
 #include "LxGraphicsView.h"
 #include "LxPrinters.h"
 #include "LxGraphicsEditText.h"
+#include "LxGraphicsSimpleTextItem.h"
+#include "LxWidgetEventHandler.h"
 #include "LxImageWidget.h"
 #include "LxLabel.h"
 #include "LxProgressBar.h"
@@ -293,7 +295,7 @@ TEST_F(AccessibilityTest, NavigationVisitsEveryWidgetWithItsNameRoleValueAndPlac
     }
 
     IAccessible* box = children[L"A"];  // a check box is named by its text, as a button
-    EXPECT_EQ(roleOf(box), 43);
+    EXPECT_EQ(roleOf(box), 44);
     EXPECT_EQ(valueOf(box), L"$CheckedA");
     EXPECT_TRUE(stateOf(box) & STATE_SYSTEM_CHECKED);
 
@@ -510,4 +512,37 @@ TEST_F(AccessibilityTest, WinEventsTellOfFocusMovesLabelTextsAndValues)
                                         static_cast<DWORD>(value->child), object.put(), &child),
               S_OK);
     EXPECT_EQ(valueOf(object.get()), L"E:\\");
+}
+
+TEST_F(AccessibilityTest, EveryTabMoveRaisesTheFocusEventOfTheControlItReaches)
+{
+    // A link below the edit: a text that Tab reaches, read by its text in the link role.
+    auto* link = new LxGraphicsSimpleTextItem(frame);
+    link->setText(L"Licence");
+    link->setPos(20, 140);
+    link->setEventHandler(new LxDefaultItemEventHandler(link));
+    lxMakeKeyClickable(link);
+    edit->setFlag(LxGraphicsItem::ItemTabLeaves);  // as the installer's path edit
+    WinEventHook hook;
+    ASSERT_TRUE(hook.installed());
+    // Reading order: the button and the check box beside it, the edit, the link, then round.
+    const wchar_t* const expected[] = {L"closeButton", L"A", L"NoNameWidget", L"Licence", L"closeButton"};
+    int moves = 0;
+    for (const wchar_t* name : expected) {
+        LxKeyDownEvent tab;
+        tab.virtualKey = VK_TAB;
+        frame->view()->sendEvent(&tab);
+        pumpFor(50);
+        ++moves;
+        EXPECT_EQ(WinEventHook::count(EVENT_OBJECT_FOCUS), moves) << testing::PrintToString(std::wstring(name));
+        EXPECT_EQ(nameFromEvent(WinEventHook::last(EVENT_OBJECT_FOCUS)), name);
+    }
+    ComPtr<IAccessible> window = client();
+    ASSERT_TRUE(window);
+    std::vector<std::wstring> order;
+    std::map<std::wstring, IAccessible*> children = childrenByName(window.get(), &order);
+    ASSERT_EQ(children.count(L"Licence"), 1u);
+    EXPECT_EQ(roleOf(children[L"Licence"]), ROLE_SYSTEM_LINK);
+    EXPECT_TRUE(stateOf(children[L"Licence"]) & STATE_SYSTEM_FOCUSABLE);
+    release(children);
 }

@@ -146,7 +146,7 @@ TEST_F(MessageBoxTest, StartsHiddenAboveTheWindowWithItsNamesAndTexts)
         LxPushButton* button = box->button(c.index);
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->objectName(), LxString(c.name));
-        EXPECT_EQ(button->accessibleName(), LxString(c.accessible));
+        EXPECT_EQ(button->accessibleDescription(), LxString(c.accessible));
         if (c.text) {
             ASSERT_NE(button->textItem(), nullptr);
             EXPECT_EQ(button->textItem()->text(), LxString(c.text));
@@ -159,8 +159,8 @@ TEST_F(MessageBoxTest, StartsHiddenAboveTheWindowWithItsNamesAndTexts)
     EXPECT_TRUE(showsImage(close->layer(0)->pixmap(), L"lxgui:close_normal.png"));
     EXPECT_TRUE(showsImage(close->layer(1)->pixmap(), L"lxgui:close_hover.png"));
     EXPECT_TRUE(showsImage(close->layer(2)->pixmap(), L"lxgui:close_down.png"));
-    EXPECT_EQ(box->messageIcon()->accessibleName(), LxString(L"msgBoxIcon"));
-    EXPECT_EQ(box->messageText()->accessibleName(), LxString(L"msgBoxText"));
+    EXPECT_EQ(box->messageIcon()->accessibleDescription(), LxString(L"msgBoxIcon"));
+    EXPECT_EQ(box->messageText()->accessibleDescription(), LxString(L"msgBoxText"));
 }
 
 TEST_F(MessageBoxTest, ButtonAccessorsAndTextsTakeOnlyTheThreeIndexes)

@@ -259,12 +259,13 @@ TEST_F(WidgetTest, DragMoveMovesTheWidgetByTheOffset)
 
 // ---- check box
 
-TEST_F(WidgetTest, CheckBoxStartsUncheckedWithoutFrameOrFocus)
+TEST_F(WidgetTest, CheckBoxStartsUncheckedWithoutFrameAndTakesOnlyTabFocus)
 {
     LxCheckBox box;
     EXPECT_EQ(box.objectName(), LxString(L"pushButton"));
     EXPECT_FALSE(box.isChecked());
-    EXPECT_FALSE(box.testFlag(LxGraphicsItem::ItemIsFocusable));
+    EXPECT_TRUE(box.testFlag(LxGraphicsItem::ItemIsFocusable));
+    EXPECT_EQ(box.focusPolicy(), 1u);  // a click does not focus it
     EXPECT_FALSE(box.background()->isVisible());
     EXPECT_TRUE(lx_cast<LxCheckBoxEventHandler>(box.eventHandler()));
     ASSERT_TRUE(box.iconItem() && box.textItem());
