@@ -8,7 +8,7 @@
 
 class LxProgressBar;
 
-class CreepingProgress : public LxSignalReceiver {
+class CreepingProgress : public LxWeakTarget {
 public:
     // Every intervalMs while running the bar grows by step (of its 0 to 1 range).
     CreepingProgress(int intervalMs, double step);

@@ -42,7 +42,7 @@ namespace {
 
 // Puts its window back to its size whenever it is resized after its first show; the sizes the
 // native window passes through while it is made are not attempts to resize it.
-class SizeKeeper : public LxObject, public LxSignalReceiver {
+class SizeKeeper : public LxObject, public LxWeakTarget {
 public:
     SizeKeeper(LxFrameWindow* window, int width, int height)
         : LxObject(window), m_window(window), m_width(width), m_height(height)

@@ -20,9 +20,8 @@ LxAnimationDriver* LxAnimationDriver::existing()
 
 LxAnimationDriver::LxAnimationDriver()
 {
-    // Made first, so they outlive the driver: its destructor stops animations, which may queue
+    // Made first, so that it outlives the driver: its destructor stops animations, which may queue
     // themselves for deletion.
-    LxWeakRegistry::instance();
     LxDeferredDeleter::instance();
     m_tickTimer.timeout.connect(this, &LxAnimationDriver::tickTimeout);
     m_startTimer.timeout.connect(this, &LxAnimationDriver::startTimeout);

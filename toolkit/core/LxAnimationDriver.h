@@ -18,7 +18,7 @@
 
 class LxAbstractAnimation;
 
-class LxAnimationDriver : public LxSignalReceiver {
+class LxAnimationDriver : public LxWeakTarget {
 public:
     // Built on first use: the first registerAnimation.
     static LxAnimationDriver* instance();

@@ -22,7 +22,6 @@ LxApplication::LxApplication()
     path[length < std::size(path) ? length : 0] = 0;
     m_dirPath = folderOf(path);
     g_instance = this;
-    LxWeakRegistry::instance();
     LxDeferredDeleter::instance();
     LxAssignLib::instance()->installDefaults();
 }

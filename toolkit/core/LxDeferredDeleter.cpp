@@ -52,7 +52,7 @@ void LxDeferredDeleter::processQueue()
     taken.swap(m_queue);
     for (const LxWeakPtr<LxRttiObject>& entry : taken) {
         if (LxRttiObject* object = entry.get())
-            delete object;
+            lxDelete(object);
     }
     taken.clear();
     if (m_queue.isEmpty())

@@ -11,7 +11,7 @@
 
 class LxRttiObject;
 
-class LxDeferredDeleter : public LxSignalReceiver {
+class LxDeferredDeleter : public LxWeakTarget {
 public:
     static LxDeferredDeleter* instance();
     static LxDeferredDeleter* existing();

@@ -32,10 +32,11 @@ LxGraphicsItem::LxGraphicsItem(LxGraphicsItem* parent, LxGraphicsScene* scene) :
 
 LxGraphicsItem::~LxGraphicsItem()
 {
+    clearWeakPointers();
     m_state |= BeingDestroyed;
     notifyObservers(LxItemObserver::Destruction, LxVariant(), LxVariant());
     while (!m_children.isEmpty())
-        delete m_children.at(m_children.size() - 1);
+        lxDelete(m_children.at(m_children.size() - 1));
     if (m_scene)
         m_scene->removeItem(this);
     if (m_parent)

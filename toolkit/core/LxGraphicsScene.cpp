@@ -27,11 +27,12 @@ LxGraphicsScene::LxGraphicsScene(LxObject* parent) : LxObject(parent)
 
 LxGraphicsScene::~LxGraphicsScene()
 {
+    clearWeakPointers();
     m_timer.timeout.disconnectAll();
     m_timer.stop();
     if (m_flags & OwnsTopLevelItems) {
         while (!m_topLevel.isEmpty())
-            delete m_topLevel.at(m_topLevel.size() - 1);
+            lxDelete(m_topLevel.at(m_topLevel.size() - 1));
     }
     while (!m_topLevel.isEmpty())
         removeItem(m_topLevel.at(m_topLevel.size() - 1));

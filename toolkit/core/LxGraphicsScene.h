@@ -36,7 +36,7 @@ public:
     Function functions[NotificationCount];
 };
 
-class LxGraphicsScene : public LxObject, public LxRttiObject, public LxSignalReceiver {
+class LxGraphicsScene : public LxObject, public LxRttiObject {
     LX_DECLARE_CLASS(LxGraphicsScene)
 
 public:

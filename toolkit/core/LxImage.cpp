@@ -247,9 +247,19 @@ LxImage LxImageCache::cachedImage(const LxString& path)
 
 LxImage LxImageCache::cachedImage(const LxString& name, const LxByteArray& bytes)
 {
-    if (LxImage cached = cache().byKey.value(name); !cached.isNull())
+    if (LxImage cached = find(name); !cached.isNull())
         return cached;
-    return enter(name, LxImage::fromData(bytes));
+    return insert(name, bytes);
+}
+
+LxImage LxImageCache::find(const LxString& key)
+{
+    return cache().byKey.value(key);
+}
+
+LxImage LxImageCache::insert(const LxString& key, const LxByteArray& bytes)
+{
+    return enter(key, LxImage::fromData(bytes));
 }
 
 LxImage LxImageCache::enter(const LxString& key, LxImage image)

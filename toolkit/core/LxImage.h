@@ -61,6 +61,11 @@ public:
     static LxImage cachedImage(const LxString& path);
     // The image cached under the name, else decoded from the bytes and cached.
     static LxImage cachedImage(const LxString& name, const LxByteArray& bytes);
+    // The image cached under the key, or a null image.
+    static LxImage find(const LxString& key);
+    // Decodes the bytes and caches the image under the key without looking the key up first (the
+    // caller has found it missing); a null image for bytes that do not decode, which is not cached.
+    static LxImage insert(const LxString& key, const LxByteArray& bytes);
     static bool hasImage(const LxString& key);
     static LxImage imageBySerial(int serial);
     // Releases the cache's reference of every record (handles held elsewhere stay valid).

@@ -83,13 +83,12 @@ void registerToolkitTable()
 LxImage imageFromUrl(const LxUrl& url)
 {
     registerToolkitTable();
-    const LxString key = url.toString();
-    if (LxImageCache::hasImage(key))
-        return LxImageCache::cachedImage(key, LxByteArray());
+    if (LxImage cached = LxImageCache::find(url.key()); !cached.isNull())
+        return cached;
     const LxByteArray bytes = LxResourceLib::instance()->read(url);
     if (bytes.isEmpty())
         return LxImage();
-    return LxImageCache::cachedImage(key, bytes);
+    return LxImageCache::insert(url.key(), bytes);
 }
 
 LxByteArray readUrl(const LxUrl& url)

@@ -1,7 +1,7 @@
 #pragma once
 // LxResourceLib: the process-wide map from URL scheme to resource mapping ("dll" for embedded
 // tables, "file" for disk), plus the entry points items and widgets load through: imageFromUrl
-// (decoded once per URL text through the image cache) and readUrl (raw bytes). A URL that names
+// (decoded once per URL key through the image cache, one lookup per call) and readUrl (raw bytes). A URL that names
 // nothing reads as empty bytes and a null image; nothing is reported. UI thread only.
 
 #include <cstdint>

@@ -10,17 +10,17 @@ LX_DEFINE_CLASS(LxResourceMappingFile, lxTypeTag("RMFE"), LxResourceMapping)
 
 bool LxResourceMapping::exists(const LxUrl& url) const
 {
-    return m_table.contains(url.toString());
+    return m_table.contains(url.key());
 }
 
 LxByteArray LxResourceMapping::read(const LxUrl& url) const
 {
-    return m_table.value(url.toString());
+    return m_table.value(url.key());
 }
 
 bool LxResourceMapping::add(const LxUrl& url, const LxByteArray& bytes)
 {
-    m_table.insert(url.toString(), bytes);
+    m_table.insert(url.key(), bytes);
     return true;
 }
 
@@ -28,7 +28,7 @@ LxByteArray& LxResourceMapping::entry(const LxUrl& url)
 {
     static LxByteArray missing;
     auto& table = m_table.edit();
-    const auto it = table.find(url.toString());
+    const auto it = table.find(url.key());
     if (it == table.end()) {
         missing = LxByteArray();
         return missing;
@@ -55,9 +55,9 @@ bool LxResourceMappingFile::exists(const LxUrl& url) const
 
 LxByteArray LxResourceMappingFile::read(const LxUrl& url) const
 {
-    const LxString key = url.toString();
-    if (m_table.contains(key))
-        return m_table.value(key);
+    const auto it = m_table.data().find(url.key());
+    if (it != m_table.data().end())
+        return it->second;
     LxFile file(url.path());
     if (!file.open(LxOpenRead))
         return LxByteArray();

@@ -1,6 +1,6 @@
 #pragma once
 // Resource mappings: the byte stores behind URL schemes. LxResourceMapping keeps a table from URL
-// text to bytes; LxResourceMappingDLL ("dll") holds the embedded resource tables compiled into the
+// key (LxUrl::key, built when the URL was parsed) to bytes; LxResourceMappingDLL ("dll") holds the embedded resource tables compiled into the
 // program; LxResourceMappingFile ("file") serves its table first and otherwise reads the file named
 // by the URL's path from disk (without keeping it). Failed reads give empty bytes.
 
@@ -16,9 +16,9 @@ public:
     ~LxResourceMapping() override = default;
 
     virtual bool exists(const LxUrl& url) const;
-    // The bytes stored under the URL's text, or empty bytes.
+    // The bytes stored under the URL's key, or empty bytes.
     virtual LxByteArray read(const LxUrl& url) const;
-    // Stores (or replaces) the bytes under the URL's text.
+    // Stores (or replaces) the bytes under the URL's key.
     virtual bool add(const LxUrl& url, const LxByteArray& bytes);
     // Direct access to the bytes of a URL that is present (a static empty array otherwise).
     virtual LxByteArray& entry(const LxUrl& url);

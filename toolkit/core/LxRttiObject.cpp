@@ -1,6 +1,5 @@
 #include "LxRttiObject.h"
 
-#include "LxWeakRef.h"
 #include "MemPool.h"
 
 const LxClassInfo* LxRttiObject::staticClassInfo()
@@ -18,11 +17,7 @@ const LxClassInfo* LxRttiObject::classInfo() const
     return staticClassInfo();
 }
 
-LxRttiObject::~LxRttiObject()
-{
-    if (LxWeakRegistry* registry = LxWeakRegistry::existing())
-        registry->objectDestroyed(this);
-}
+LxRttiObject::~LxRttiObject() = default;
 
 bool LxRttiObject::inherits(const wchar_t* className) const
 {

@@ -1,7 +1,8 @@
 #pragma once
 // The root of every toolkit class: the dynamic class record, type tests along the record chain,
 // and allocation from the memory pool (new and delete of any toolkit class go through the pool,
-// and the deleting destructor releases the block of the object's own class).
+// and the deleting destructor releases the block of the object's own class). Every toolkit object
+// can be held weakly (LxWeakPtr, LxWeakRef.h).
 //
 // A class takes part with LX_DECLARE_CLASS in its body and one LX_DEFINE_CLASS (with a factory:
 // the class is default-constructible) or LX_DEFINE_ABSTRACT_CLASS in its source file:
@@ -15,8 +16,9 @@
 #include <new>
 
 #include "LxClassInfo.h"
+#include "LxWeakRef.h"
 
-class LxRttiObject {
+class LxRttiObject : public LxWeakTarget {
 public:
     static const LxClassInfo* staticClassInfo();
     virtual const LxClassInfo* classInfo() const;

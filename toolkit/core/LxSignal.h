@@ -1,7 +1,7 @@
 #pragma once
 // LxSignal<Args...>: a multicast list of member-function callbacks. Each connection holds a weak
-// reference to its receiver (an LxRttiObject or an LxSignalReceiver), so a destroyed receiver is
-// never called: it is skipped by emissions and its connections are dropped by the next connect,
+// reference to its receiver (an LxWeakTarget), so a receiver is never called from the start of its
+// destruction on: it is skipped by emissions and its connections are dropped by the next connect,
 // disconnect or emit.
 //
 // emit calls the connections of a snapshot of the list, in connect order; connections added or
@@ -32,7 +32,7 @@ public:
             return;
         removeDead();
         Connection connection;
-        connection.receiver = LxWeakHandle(lxWeakAcquire(receiver));
+        connection.receiver = LxWeakHandle(static_cast<LxWeakTarget*>(receiver)->acquireWeakBlock());
         if (!connection.receiver.object())
             return;
         static_assert(sizeof(method) <= sizeof(connection.method), "member function pointer too large");
@@ -45,9 +45,9 @@ public:
     template <typename R>
     void disconnect(R* receiver)
     {
-        void* stored = receiver ? lxWeakStored(receiver) : nullptr;
+        LxWeakTarget* stored = receiver;
         m_connections.removeIf([stored](const Connection& c) {
-            void* object = c.receiver.object();
+            LxWeakTarget* object = c.receiver.object();
             return !object || object == stored;
         });
     }
@@ -61,7 +61,7 @@ public:
         removeDead();
         const LxList<Connection> snapshot = m_connections;
         for (const Connection& connection : snapshot) {
-            if (void* object = connection.receiver.object())
+            if (LxWeakTarget* object = connection.receiver.object())
                 connection.invoke(object, connection.method, args...);
         }
     }
@@ -70,15 +70,15 @@ private:
     struct Connection {
         LxWeakHandle receiver;
         alignas(void*) unsigned char method[2 * sizeof(void*)];
-        void (*invoke)(void* object, const unsigned char* method, Args... args);
+        void (*invoke)(LxWeakTarget* object, const unsigned char* method, Args... args);
     };
 
     template <typename R, typename M>
-    static void invoke(void* object, const unsigned char* stored, Args... args)
+    static void invoke(LxWeakTarget* object, const unsigned char* stored, Args... args)
     {
         void (M::*method)(Args...);
         std::memcpy(&method, stored, sizeof(method));
-        M* receiver = lxWeakRestore<R>(object);
+        M* receiver = static_cast<R*>(object);
         (receiver->*method)(args...);
     }
 

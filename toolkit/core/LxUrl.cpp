@@ -19,6 +19,13 @@ bool isAsciiLetter(wchar_t c)
 bool LxUrl::parse(const LxString& input)
 {
     *this = LxUrl();
+    const bool ok = split(input);
+    m_key = build();
+    return ok;
+}
+
+bool LxUrl::split(const LxString& input)
+{
     const LxPoolWString text = LxAssignLib::instance()->resolve(input).data();
     const auto colon = text.find(L':');
     if (colon == LxPoolWString::npos || (colon == 1 && isAsciiLetter(text[0]))) {
@@ -63,7 +70,7 @@ bool LxUrl::parse(const LxString& input)
     return true;
 }
 
-LxString LxUrl::toString() const
+LxString LxUrl::build() const
 {
     LxString text;
     if (!m_scheme.isEmpty()) {

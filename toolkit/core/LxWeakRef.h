@@ -1,69 +1,66 @@
 #pragma once
-// Weak references: a shared block holds the object pointer and the number of weak pointers that
-// hold the block; the pointer becomes null when the object is destroyed, so holders can tell a
-// dead object from a live one.
+// Weak references. An object that can be held weakly derives from LxWeakTarget (every
+// LxRttiObject does). On first use it makes one shared block holding a pointer to it and the
+// number of holders (its weak pointers, plus the object itself while it lives); LxWeakPtr<T> holds
+// the block. The block's pointer is cleared at the start of the object's destruction: by
+// clearWeakPointers(), which the toolkit's destructors call as their first step and the owners
+// that delete an object (parents, the deferred deleter) call just before deleting it, and at the
+// latest by ~LxWeakTarget. From then on every weak pointer of the object reads null, also inside
+// the rest of its destructors and in signals emitted there. The block outlives the object while
+// weak pointers hold it and is freed by the last holder.
 //
-// LxRttiObjects are tracked by the process-wide LxWeakRegistry (one block per object, made on
-// first use); an LxSignalReceiver owns its own block instead. LxWeakPtr<T> picks the right one.
+// Counts are atomic: weak pointers of one object may be copied and dropped on several threads.
+// Making a weak pointer from a raw pointer (the first acquire included) is for the thread that
+// owns the object, while it lives.
 
+#include <atomic>
 #include <cstddef>
 #include <type_traits>
-
-#include "LxContainers.h"
-
-class LxRttiObject;
+#include <utility>
 
 struct LxWeakBlock {
-    void* object;     // the LxRttiObject or LxSignalReceiver, null once it is gone
-    int refs;         // holders
-    bool registered;  // belongs to the registry (else to a receiver)
+    std::atomic<void*> object;  // the LxWeakTarget, null from the start of its destruction
+    std::atomic<int> refs;      // holders
 };
 
-class LxWeakRegistry {
+class LxWeakTarget {
 public:
-    static LxWeakRegistry* instance();
-    static LxWeakRegistry* existing();  // null when none was made or it is gone
-    LxWeakRegistry() = default;
-    ~LxWeakRegistry();
-    LxWeakRegistry(const LxWeakRegistry&) = delete;
-    LxWeakRegistry& operator=(const LxWeakRegistry&) = delete;
+    // The block with one more holder, made on first use. Null once destruction has begun, or when
+    // no memory could be had (the weak pointer then reads null at once).
+    LxWeakBlock* acquireWeakBlock() noexcept;
+    // Weak pointers of this object read null from here on; acquiring gives null. Idempotent.
+    void clearWeakPointers() noexcept;
 
-    // The object's block with one more holder; made on first use. Null for null.
-    LxWeakBlock* acquire(LxRttiObject* object);
-    // Called by LxRttiObject's destructor: its block, if any, is cleared and detached.
-    void objectDestroyed(const LxRttiObject* object);
-    // Called when the last holder of a registered block let go.
-    void lastHolderGone(LxWeakBlock* block);
+    // Blocks alive in the process, for tests that check that none is left behind.
+    static int liveBlockCount() noexcept;
 
-    std::size_t attachedCount() const { return m_attached.size(); }
-    std::size_t detachedCount() const { return m_detached.size(); }
-    std::size_t purgeThreshold() const { return m_threshold; }
+    virtual ~LxWeakTarget() { clearWeakPointers(); }
+
+protected:
+    LxWeakTarget() noexcept = default;
+    // A copy is another object: it gets a block of its own on first use.
+    LxWeakTarget(const LxWeakTarget&) noexcept {}
+    LxWeakTarget& operator=(const LxWeakTarget&) noexcept { return *this; }
 
 private:
-    void detach(LxWeakBlock* block);
-    void purge();
-
-    LxMap<const LxRttiObject*, LxWeakBlock*> m_attached;
-    LxList<LxWeakBlock*> m_detached;
-    std::size_t m_threshold = 1000;
+    std::atomic<LxWeakBlock*> m_block{nullptr};
 };
 
-// A base for receivers that are not tracked by the registry (services, native window parts).
-class LxSignalReceiver {
-public:
-    LxSignalReceiver();
-    virtual ~LxSignalReceiver();
-    LxSignalReceiver(const LxSignalReceiver&) = delete;
-    LxSignalReceiver& operator=(const LxSignalReceiver&) = delete;
+// Clears the object's weak pointers (when it is a weak target), then deletes it: what owners use,
+// so that weak pointers read null already inside the object's most derived destructor.
+template <typename T>
+void lxDelete(T* object)
+{
+    if (!object)
+        return;
+    if constexpr (std::is_base_of_v<LxWeakTarget, T>)
+        static_cast<LxWeakTarget*>(object)->clearWeakPointers();
+    else if (auto* target = dynamic_cast<LxWeakTarget*>(object))
+        target->clearWeakPointers();
+    delete object;
+}
 
-    // The receiver's own block with one more holder.
-    LxWeakBlock* acquireWeakBlock();
-
-private:
-    LxWeakBlock* m_block;
-};
-
-// One counted hold on a block, whatever kind of object it tracks.
+// One counted hold on a block.
 class LxWeakHandle {
 public:
     LxWeakHandle() noexcept = default;
@@ -78,7 +75,10 @@ public:
     }
     ~LxWeakHandle() { reset(); }
 
-    void* object() const noexcept { return m_block ? m_block->object : nullptr; }
+    LxWeakTarget* object() const noexcept
+    {
+        return m_block ? static_cast<LxWeakTarget*>(m_block->object.load(std::memory_order_acquire)) : nullptr;
+    }
     LxWeakBlock* block() const noexcept { return m_block; }
     void reset() noexcept;
 
@@ -86,44 +86,21 @@ private:
     LxWeakBlock* m_block = nullptr;
 };
 
-// How a T is tracked: through its LxSignalReceiver block when it is one, else the registry.
-template <typename T>
-using LxWeakBase = std::conditional_t<std::is_base_of_v<LxSignalReceiver, T>, LxSignalReceiver, LxRttiObject>;
-
-template <typename T>
-LxWeakBlock* lxWeakAcquire(T* object)
-{
-    if (!object)
-        return nullptr;
-    if constexpr (std::is_base_of_v<LxSignalReceiver, T>)
-        return static_cast<LxSignalReceiver*>(object)->acquireWeakBlock();
-    else
-        return LxWeakRegistry::instance()->acquire(static_cast<LxRttiObject*>(object));
-}
-
-// The value a block of T holds for object (what LxWeakHandle::object() returns while it lives).
-template <typename T>
-void* lxWeakStored(T* object)
-{
-    return static_cast<void*>(static_cast<LxWeakBase<T>*>(object));
-}
-
-template <typename T>
-T* lxWeakRestore(void* stored)
-{
-    return static_cast<T*>(static_cast<LxWeakBase<T>*>(stored));
-}
-
+// T may be incomplete where the pointer is declared; it must be complete, and an LxWeakTarget, where
+// one is made or read.
 template <typename T>
 class LxWeakPtr {
 public:
     LxWeakPtr() noexcept = default;
-    LxWeakPtr(T* object) : m_handle(lxWeakAcquire(object)) {}
+    LxWeakPtr(T* object) noexcept
+        : m_handle(object ? static_cast<LxWeakTarget*>(object)->acquireWeakBlock() : nullptr)
+    {
+    }
 
     T* get() const noexcept
     {
-        void* stored = m_handle.object();
-        return stored ? lxWeakRestore<T>(stored) : nullptr;
+        LxWeakTarget* object = m_handle.object();
+        return object ? static_cast<T*>(object) : nullptr;
     }
     T* operator->() const noexcept { return get(); }
     explicit operator bool() const noexcept { return get() != nullptr; }

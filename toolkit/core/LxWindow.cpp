@@ -17,17 +17,17 @@ const wchar_t kWindowClass[] = L"DUI_HOST_WINDOW";
 }
 
 // The native side of an LxWindow: the window procedure's object. It lives until its native window
-// has handled WM_NCDESTROY and then deletes itself.
-class LxHostWindow : public LxSignalReceiver {
+// has handled WM_NCDESTROY and then deletes itself. It calls its window directly, also while the
+// window is being destroyed (its weak pointers already read null then); the window lets go of it
+// before it is gone.
+class LxHostWindow {
 public:
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND hwnd = nullptr;
+    LxWindow* window = nullptr;
     LxGraphicsView* view = nullptr;
     LxWindowAdapter adapter;
-    LxSignal<> createdSignal;
-    LxSignal<> destroyedSignal;
-    LxSignal<> finalSignal;
 };
 
 LRESULT CALLBACK LxHostWindow::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -42,13 +42,16 @@ LRESULT CALLBACK LxHostWindow::windowProc(HWND hwnd, UINT message, WPARAM wParam
         return DefWindowProcW(hwnd, message, wParam, lParam);
     switch (message) {
     case WM_CREATE:
-        host->createdSignal.emit();
+        if (host->window)
+            host->window->hostCreated();
         return 0;
     case WM_DESTROY:
-        host->destroyedSignal.emit();
+        if (host->window)
+            host->window->hostDestroyed();
         return 0;
     case WM_NCDESTROY: {
-        host->finalSignal.emit();
+        if (host->window)
+            host->window->hostFinished();
         LRESULT result = 0;
         if (!host->adapter.processMessage(hwnd, message, wParam, lParam, &result))
             result = DefWindowProcW(hwnd, message, wParam, lParam);
@@ -73,9 +76,11 @@ LxWindow::LxWindow(LxObject* parent) : LxObject(parent)
 
 LxWindow::~LxWindow()
 {
+    clearWeakPointers();
     close();
     if (m_host) {
         // The native window survived DestroyWindow (another thread's): it must not call back here.
+        m_host->window = nullptr;
         m_host->adapter.detach();
         m_host->view = nullptr;
         if (!m_host->hwnd)
@@ -97,10 +102,8 @@ void LxWindow::ensureHost()
     if (m_host)
         return;
     m_host = new LxHostWindow();
+    m_host->window = this;
     m_host->view = m_view;
-    m_host->createdSignal.connect(this, &LxWindow::hostCreated);
-    m_host->destroyedSignal.connect(this, &LxWindow::hostDestroyed);
-    m_host->finalSignal.connect(this, &LxWindow::hostFinished);
 }
 
 void LxWindow::hostCreated()
@@ -121,6 +124,7 @@ void LxWindow::hostFinished()
 {
     finished.emit();
     if (m_host) {
+        m_host->window = nullptr;
         m_host->view = nullptr;
         m_host->adapter.detach();
     }

@@ -17,7 +17,7 @@
 class LxHostWindow;
 class LxWindowAdapter;
 
-class LxWindow : public LxObject, public LxRttiObject, public LxSignalReceiver, public LxViewWindow {
+class LxWindow : public LxObject, public LxRttiObject, public LxViewWindow {
     LX_DECLARE_CLASS(LxWindow)
 
 public:
@@ -61,6 +61,7 @@ public:
 
 private:
     void ensureHost();
+    friend class LxHostWindow;
     void hostCreated();
     void hostDestroyed();
     void hostFinished();

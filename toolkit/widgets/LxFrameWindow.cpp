@@ -136,6 +136,7 @@ LxFrameWindow::LxFrameWindow(LxObject* objectParent) : LxObject(objectParent)
 
 LxFrameWindow::~LxFrameWindow()
 {
+    clearWeakPointers();
     if (LxWindow* window = nativeWindow())
         window->destroyed.disconnect(this);
     m_connected = false;

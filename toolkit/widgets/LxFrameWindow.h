@@ -34,7 +34,7 @@ class LxNcHitTestEvent;
 class LxResizeEvent;
 class LxWindow;
 
-class LxFrameWindow : public LxWidgetItem, public LxObject, public LxSignalReceiver {
+class LxFrameWindow : public LxWidgetItem, public LxObject {
     LX_DECLARE_CLASS(LxFrameWindow)
 
 public:

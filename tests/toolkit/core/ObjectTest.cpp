@@ -90,33 +90,4 @@ TEST(LxObject, ChildDestructorMayDeleteOrMoveSiblings)
     EXPECT_EQ(keeper.children().first()->objectName(), LxString(L"d"));
 }
 
-TEST(LxObject, GuardedPointersReadNullAfterTheObjectDies)
-{
-    auto* node = new Node(L"n");
-    LxGuardedPtr<Node> first(node);
-    LxGuardedPtr<Node> copy(first);
-    LxGuardedPtr<Node> other;
-    {
-        LxGuardedPtr<Node> shortLived(node);  // unregisters itself; its slot is reused
-    }
-    other = node;
-    EXPECT_EQ(first.get(), node);
-    delete node;
-    EXPECT_EQ(first.get(), nullptr);
-    EXPECT_EQ(copy.get(), nullptr);
-    EXPECT_EQ(other.get(), nullptr);
-}
-
-TEST(LxObject, GuardedPointerMovedToAnotherObject)
-{
-    auto* a = new Node(L"a");
-    auto* b = new Node(L"b");
-    LxGuardedPtr<Node> guard(a);
-    guard = b;
-    delete a;
-    EXPECT_EQ(guard.get(), b);
-    delete b;
-    EXPECT_EQ(guard.get(), nullptr);
-}
-
 } // namespace

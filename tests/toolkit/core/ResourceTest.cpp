@@ -96,6 +96,22 @@ TEST_F(ResourceTest, FileMappingReadsRealFilesEachTime)
     EXPECT_TRUE(imageFromUrl(png.c_str()).sameRecord(image));
 }
 
+TEST_F(ResourceTest, AnAddressIsResolvedOnceToTheKeyTheCacheKeeps)
+{
+    test::TempFolder folder;
+    const std::wstring png = folder / L"once.png";
+    ASSERT_TRUE(test::writeFile(png, std::string(reinterpret_cast<const char*>(kNinePatchPng), sizeof kNinePatchPng)));
+    const LxUrl url(png.c_str());
+    const LxUrl copy = url;
+    EXPECT_TRUE(copy.key().isSharedWith(url.key()));
+    // The cache keeps the text the URL built when it was parsed, not a text made again on the way.
+    const LxImage image = imageFromUrl(url);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_TRUE(image.key().isSharedWith(url.key()));
+    EXPECT_TRUE(imageFromUrl(copy).sameRecord(image));
+    EXPECT_TRUE(LxImageCache::find(url.key()).sameRecord(image));
+}
+
 TEST_F(ResourceTest, RegisteringMappingsRefusesDuplicatesAndStrangers)
 {
     LxResourceLib* lib = LxResourceLib::instance();

@@ -33,7 +33,7 @@ public:
     DerivedReceiver() : Receiver("derived") {}
 };
 
-class ServiceReceiver : public LxSignalReceiver {
+class ServiceReceiver : public LxWeakTarget {
 public:
     void fire() { g_calls.push_back("service"); }
 };

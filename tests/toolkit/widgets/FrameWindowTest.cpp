@@ -295,7 +295,7 @@ TEST_F(FrameWindowTest, ShowingCentresAndClosingWithDeleteOnCloseDeletesLater)
     GetWindowTextW(hwnd(), text, 32);
     EXPECT_STREQ(text, L"Frame");
 
-    LxGuardedPtr<LxObject> guard(frame);
+    LxWeakPtr<LxFrameWindow> guard(frame);
     frame->setAttribute(LxFrameWindow::DeleteOnClose);
     frame->close();
     EXPECT_EQ(frame->nativeWindowHandle(), nullptr);
