@@ -295,8 +295,8 @@ if case == "bad-inputs":
         check(after == before, f"{name}: the output folder holds {after} (before: {before})")
         check(not os.path.exists(os.path.join(scratch, "out")) or os.listdir(os.path.join(scratch, "out")) == [],
               f"{name}: something was left beside the output folder")
-        left = sorted(n for n in os.listdir(work) if n.startswith("release."))
-        check(left == work_before, f"{name}: the work folders {sorted(set(left) - set(work_before))} were left")
+        left = sorted(set(n for n in os.listdir(work) if n.startswith("release.")) - set(work_before))
+        check(not left, f"{name}: the work folders {left} were left")
         print(f"{name}: exit {p.returncode} after {seconds:.1f} s: {last}")
     shutil.rmtree(scratch)
     finish()
