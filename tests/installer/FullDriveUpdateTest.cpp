@@ -43,14 +43,10 @@ TEST_F(InterruptedSetup, UpdateOntoADriveThatFillsMidway)
     const size_t logStart = test::setupLogText().size();
     test::RunningProgram setup(update, L"-silence " + test::quoted(m_install));
     ASSERT_TRUE(setup.started());
-    unsigned long long filled = 0;
-    const ULONGLONG deadline = GetTickCount64() + 120000;
-    while (!filled && setup.running() && GetTickCount64() < deadline) {
-        if (test::setupLogText().find(L"blob03.bin", logStart) != std::wstring::npos)
-            filled = fillDrive(filler);
-        else
-            Sleep(5);
-    }
+    const bool atBlob03 = test::waitUntil(
+        [&] { return test::setupLogText().find(L"blob03.bin", logStart) != std::wstring::npos || !setup.running(); },
+        120000);
+    const unsigned long long filled = atBlob03 && setup.running() ? fillDrive(filler) : 0;
     ASSERT_GT(filled, 0u) << "the update ended before the drive could be filled";
     const int exitCode = setup.waitExit(120000);
     const std::wstring log = test::setupLogText().substr(logStart);

@@ -19,26 +19,25 @@ HWND waitForWindowOf(DWORD processId, int width, int height, DWORD timeoutMs)
         int width, height;
         HWND found;
     } search{processId, width, height, nullptr};
-    const ULONGLONG end = GetTickCount64() + timeoutMs;
-    do {
-        EnumWindows(
-            [](HWND window, LPARAM context) -> BOOL {
-                auto* s = reinterpret_cast<Search*>(context);
-                DWORD owner = 0;
-                GetWindowThreadProcessId(window, &owner);
-                RECT r{};
-                if (owner != s->processId || !IsWindowVisible(window) || !GetWindowRect(window, &r) ||
-                    r.right - r.left != s->width || r.bottom - r.top != s->height)
-                    return TRUE;
-                s->found = window;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&search));
-        if (search.found)
-            return search.found;
-        Sleep(50);
-    } while (GetTickCount64() < end);
-    return nullptr;
+    test::waitUntil(
+        [&] {
+            EnumWindows(
+                [](HWND window, LPARAM context) -> BOOL {
+                    auto* s = reinterpret_cast<Search*>(context);
+                    DWORD owner = 0;
+                    GetWindowThreadProcessId(window, &owner);
+                    RECT r{};
+                    if (owner != s->processId || !IsWindowVisible(window) || !GetWindowRect(window, &r) ||
+                        r.right - r.left != s->width || r.bottom - r.top != s->height)
+                        return TRUE;
+                    s->found = window;
+                    return FALSE;
+                },
+                reinterpret_cast<LPARAM>(&search));
+            return search.found != nullptr;
+        },
+        timeoutMs);
+    return search.found;
 }
 
 // The update is ended (as by a deployment tool or a power loss) when the log shows it at an item;
@@ -127,9 +126,8 @@ TEST_F(InterruptedSetup, EndedAtAnyPointTheNextRunRestoresTheWorkingClient)
             const auto result = test::runProgram(m_install + L"Uninstall.exe", L"-quiet", 120000);
             ASSERT_TRUE(result.finished);
             EXPECT_EQ(result.exitCode, 0) << testing::PrintToString(log.text());
-            const ULONGLONG end = GetTickCount64() + 15000;  // the copy's own file follows it
-            while (test::folderExists(m_install) && GetTickCount64() < end)
-                Sleep(50);
+            // The copy's own file follows it.
+            test::waitUntil([&] { return !test::folderExists(m_install); }, 15000);
             EXPECT_FALSE(test::folderExists(m_install)) << testing::PrintToString(test::listFiles(m_install));
             EXPECT_NE(log.text().find(L"was restored."), std::wstring::npos) << testing::PrintToString(log.text());
             EXPECT_FALSE(test::fileExists(getDataFolder() + L"setup\\pending-install.txt"));
