@@ -21,8 +21,8 @@
 # fail MESSAGE: prints the message and the gallery's output, exits 1.
 # gallery_close_with_escape [WINDOW]: presses Escape (on WINDOW when given) and expects exit code 0.
 # gallery_drag X Y DX DY: presses the left button at (X, Y), moves by (DX, DY) in two steps and
-#   releases. The pauses between the steps are the pace of a user's hand (so that the program sees
-#   a press, moves and a release, not one jump), not waits for a state: callers await the result.
+#   releases. Each step is handled before the next is sent (gallery_sync), so that the program sees
+#   a press, moves and a release, not one jump, however slow it is; callers await the result.
 gallery_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # The lane's display and prefix; nothing runs on a display the scripts did not start.
 source "$gallery_root/scripts/test-env"
@@ -96,11 +96,11 @@ gallery_sync() {
 
 gallery_drag() {
   xdotool mousemove "$1" "$2" mousedown 1
-  sleep 0.3  # pace
+  gallery_sync "the press at $1,$2"
   xdotool mousemove $(($1 + $3 / 2)) $(($2 + $4 / 2))
-  sleep 0.3  # pace
+  gallery_sync "the drag's first step"
   xdotool mousemove $(($1 + $3)) $(($2 + $4))
-  sleep 0.3  # pace
+  gallery_sync "the drag's second step"
   xdotool mouseup 1
 }
 

@@ -19,15 +19,18 @@ gallery_poll 10 gallery_geometry_is $((x0 + 60)) $((y0 + 40)) "$WIDTH" "$HEIGHT"
 
 # Presses at ($1, $2) in the window, moves by ($3, $4) in five steps and releases; then waits at
 # most 10 s for the window to reach the size the drag asks for, in its place, and leaves X, Y,
-# WIDTH and HEIGHT at what it saw last, for the check that follows. The pauses are a hand's pace
-# (the pointer rests on the border before the press, as a user's would), not waits for a state.
+# WIDTH and HEIGHT at what it saw last, for the check that follows. Each step is handled before the
+# next is sent (the pointer rests on the border before the press, as a user's would).
 border_drag() {
   local left=$X top=$Y width=$((WIDTH + $3)) height=$((HEIGHT + $4))
   xdotool mousemove $((X + $1)) $((Y + $2))
-  sleep 0.3  # pace
+  gallery_sync "the pointer on the border"
   xdotool mousedown 1
-  sleep 0.3  # pace
-  for i in 1 2 3 4 5; do xdotool mousemove $((X + $1 + $3 * i / 5)) $((Y + $2 + $4 * i / 5)); sleep 0.2; done
+  gallery_sync "the press on the border"
+  for i in 1 2 3 4 5; do
+    xdotool mousemove $((X + $1 + $3 * i / 5)) $((Y + $2 + $4 * i / 5))
+    gallery_sync "step $i of the border drag"
+  done
   xdotool mouseup 1
   gallery_poll 10 gallery_geometry_is "$left" "$top" "$width" "$height"
 }

@@ -63,12 +63,12 @@ thumb_at 0.20 gallery-scroll-wheel-up.png
 
 # Dragging the thumb by half the track moves the value by 0.5.
 y=$(thumb_centre 0.20)
-# The pauses are a hand's pace, not waits for a state.
+# Each step is handled before the next is sent.
 xdotool mousemove $((X + thumb_x)) $((Y + y)) mousedown 1
-sleep 0.3  # pace
+gallery_sync "the press on the thumb"
 for step in 46 92 138 184; do
   xdotool mousemove $((X + thumb_x)) $((Y + y + step))
-  sleep 0.2  # pace
+  gallery_sync "the thumb dragged by $step"
 done
 xdotool mouseup 1
 expect_value 0.70
