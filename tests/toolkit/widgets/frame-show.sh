@@ -11,26 +11,38 @@ gallery_window 'lxgallery frame'
 [ "$WIDTH" = 300 ] && [ "$HEIGHT" = 200 ] || fail "frame window is ${WIDTH}x${HEIGHT}, not 300x200"
 x0=$X y0=$Y
 
+# The caption and the borders are dragged by the system's own move and size loop, not by the
+# program: the loop takes the press, the moves and the release and hands the program nothing it
+# could answer between them (a key sent meanwhile to learn that a step was handled can go unseen).
+# So these drags go at a hand's pace, and the window's new place and size are awaited afterwards.
+# system_drag X Y DX DY: presses at (X, Y), moves by (DX, DY) in two steps and releases.
+system_drag() {
+  xdotool mousemove "$1" "$2" mousedown 1
+  sleep 0.3  # pace
+  xdotool mousemove $(($1 + $3 / 2)) $(($2 + $4 / 2))
+  sleep 0.3  # pace
+  xdotool mousemove $(($1 + $3)) $(($2 + $4))
+  sleep 0.3  # pace
+  xdotool mouseup 1
+}
+
 # The caption starts 8 + 3 + icon + 2 pixels in; (120, 33) lies on the title text.
 # The window's new place is awaited after the release (at most 10 s), then checked.
-gallery_drag $((x0 + 120)) $((y0 + 33)) 60 40
+system_drag $((x0 + 120)) $((y0 + 33)) 60 40
 gallery_poll 10 gallery_geometry_is $((x0 + 60)) $((y0 + 40)) "$WIDTH" "$HEIGHT"
 [ "$X" = $((x0 + 60)) ] && [ "$Y" = $((y0 + 40)) ] || fail "dragging the caption moved the window to $X,$Y from $x0,$y0"
 
 # Presses at ($1, $2) in the window, moves by ($3, $4) in five steps and releases; then waits at
 # most 10 s for the window to reach the size the drag asks for, in its place, and leaves X, Y,
-# WIDTH and HEIGHT at what it saw last, for the check that follows. Each step is handled before the
-# next is sent (the pointer rests on the border before the press, as a user's would).
+# WIDTH and HEIGHT at what it saw last, for the check that follows. The pointer rests on the
+# border before the press, as a user's would.
 border_drag() {
   local left=$X top=$Y width=$((WIDTH + $3)) height=$((HEIGHT + $4))
   xdotool mousemove $((X + $1)) $((Y + $2))
-  gallery_sync "the pointer on the border"
+  sleep 0.3  # pace
   xdotool mousedown 1
-  gallery_sync "the press on the border"
-  for i in 1 2 3 4 5; do
-    xdotool mousemove $((X + $1 + $3 * i / 5)) $((Y + $2 + $4 * i / 5))
-    gallery_sync "step $i of the border drag"
-  done
+  sleep 0.3  # pace
+  for i in 1 2 3 4 5; do xdotool mousemove $((X + $1 + $3 * i / 5)) $((Y + $2 + $4 * i / 5)); sleep 0.2; done
   xdotool mouseup 1
   gallery_poll 10 gallery_geometry_is "$left" "$top" "$width" "$height"
 }
