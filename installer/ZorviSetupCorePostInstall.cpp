@@ -348,8 +348,14 @@ bool ZorviSetupCore::CustomLsp(const std::wstring& appFilePath)
 
 void ZorviSetupCore::runZorvi()
 {
-    if (_hasInstallPath(L"runZorvi"))
-        runProcess(m_installPath + kClientExe, nullptr, getDataFolder().c_str());
+    if (!_hasInstallPath(L"runZorvi"))
+        return;
+    const std::wstring program = m_installPath + kClientExe;
+    if (runProcess(program, nullptr, getDataFolder().c_str()))
+        logPrint(L"ZorviSetupCore::runZorvi, started %ls.", program.c_str());
+    else
+        logPrint(L"ZorviSetupCore::runZorvi, %ls cannot be started, last error is %d.", program.c_str(),
+                 static_cast<int>(GetLastError()));
 }
 
 void ZorviSetupCore::setAutoRun()

@@ -215,13 +215,15 @@ expect_options() {
   else
     [ "$pelio" = off ] || fail "no game-box shortcut though ticked"
   fi
-  local started=off
-  for _ in $(seq 30); do
-    grep -qP '^start\tZorvi\.exe\t' "$record" 2>/dev/null && { started=on; break; }
-    [ "$run" = off ] && break
-    sleep 0.2
-  done
-  [ "$started" = "$run" ] || fail "client started: $started, expected $run"
+  # The installer has ended: its log tells whether it started the client; the client's own record
+  # of its start may come later, and is awaited when it was started.
+  if setup_log_has "ZorviSetupCore::runZorvi, started"; then
+    [ "$run" = on ] || fail "the client was started though its option was unticked"
+    wait_for 10 grep -qP '^start\tZorvi\.exe\t' "$record" || fail "the client that was started left no record"
+  else
+    [ "$run" = off ] || fail "the client was not started though its option was ticked"
+    grep -qP '^start\tZorvi\.exe\t' "$record" 2>/dev/null && fail "the client started though the log says it was not"
+  fi
   local page='/?zorvi' other='/zorvi8'
   [ "$view" = on ] && page='/zorvi8' other='/?zorvi'
   for _ in $(seq 50); do grep -qF "browser.exe" "$record" 2>/dev/null && break; sleep 0.2; done
