@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
 #include "UniqueResource.h"
 #include "WorkerThread.h"
 
@@ -45,8 +46,7 @@ TEST(WorkerThread, RunsOnItsOwnThreadUntilStopped)
     EXPECT_TRUE(task.hasThread());
     EXPECT_NE(task.threadId(), 0u);
     EXPECT_FALSE(task.start(1, false)) << "a second start while a thread exists";
-    while (task.rounds.load() == 0)
-        Sleep(1);
+    ASSERT_TRUE(test::waitUntil([&] { return task.rounds.load() > 0; }, 10000)) << "the loop never ran";
     task.stop();
     EXPECT_FALSE(task.hasThread());
     EXPECT_EQ(task.threadId(), 0u);
@@ -54,9 +54,9 @@ TEST(WorkerThread, RunsOnItsOwnThreadUntilStopped)
     EXPECT_EQ(task.seenParameter, 42u);
 
     // The stop flag is cleared again, so the task can run once more.
+    const int before = task.rounds.load();
     ASSERT_TRUE(task.start(7, false));
-    while (task.rounds.load() < 2)
-        Sleep(1);
+    ASSERT_TRUE(test::waitUntil([&] { return task.rounds.load() > before; }, 10000)) << "the loop never ran again";
     task.stop();
     EXPECT_EQ(task.seenParameter, 7u);
 }
@@ -104,8 +104,7 @@ TEST(WorkerThread, DestructorStopsRunningThread)
     ASSERT_TRUE(task->start(0, false));
     UniqueHandle worker(OpenThread(SYNCHRONIZE, FALSE, task->threadId()));
     ASSERT_TRUE(worker.valid());
-    while (g_bareRounds.load() == 0)
-        Sleep(1);
+    ASSERT_TRUE(test::waitUntil([] { return g_bareRounds.load() > 0; }, 10000)) << "the loop never ran";
 
     // The destruction runs on a thread of its own, so that a destructor that does not stop the
     // loop fails here within the deadline instead of hanging the test.
