@@ -75,6 +75,51 @@ bool writeAll(HANDLE file, const std::string& text)
     return WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &done, nullptr) && done == text.size();
 }
 
+// Paths compared as the file system compares them: without regard to letter case.
+std::wstring folded(std::wstring path)
+{
+    if (!path.empty())
+        CharUpperBuffW(path.data(), static_cast<DWORD>(path.size()));
+    return path;
+}
+
+// Whether every file below folder is in replaced (folded paths), and every folder below it holds
+// one of them, with no link anywhere: then the folder may go aside whole, since the installation
+// brings back each of its files and folders.
+bool replacedWhole(const std::wstring& folder, const std::set<std::wstring>& replaced)
+{
+    bool whole = true, any = false;
+    forEachFolderEntry(folder, [&](const std::wstring& child, const WIN32_FIND_DATAW& data) {
+        if (!whole)
+            return;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+            whole = false;
+        else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            whole = replacedWhole(child, replaced);
+        else
+            whole = replaced.count(folded(child)) != 0;
+        any = true;
+    });
+    return whole && any;
+}
+
+// Puts stash back at path. A folder that stands at path again (the new installation made it, and
+// something held in it could not go) gets the stash's entries one by one.
+bool restoreEntry(const std::wstring& stash, const std::wstring& path)
+{
+    if (isFolder(path) && isFolder(stash)) {
+        bool all = true;
+        forEachFolderEntry(stash, [&](const std::wstring& child, const WIN32_FIND_DATAW& data) {
+            all = restoreEntry(child, path + L"\\" + data.cFileName) && all;
+        });
+        return all && RemoveDirectoryW(stash.c_str());
+    }
+    if (exists(path) && !isFolder(path))
+        deleteFileAnyway(path);
+    return MoveFileExW(stash.c_str(), path.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH) != FALSE;
+}
+
 std::string utf8(const std::wstring& text)
 {
     return wideToMultiByte(text.c_str(), static_cast<int>(text.size()), CP_UTF8);
@@ -181,13 +226,46 @@ bool CInstallTransaction::reserveReplacements(const std::vector<std::wstring>& p
         return true;
     // A journaled move whose stash never came into being is skipped when undoing, so the moves may
     // be written long before they happen: one flush instead of one per replaced file.
+    // A folder of the installation whose every file is replaced goes aside whole, in one move; the
+    // new files then go into a new folder of that name.
+    std::set<std::wstring> replaced;
+    for (const std::wstring& path : paths)
+        replaced.insert(folded(path));
+    const std::wstring root = folded(m_installFolder);
+    std::set<std::wstring> candidates;  // existing folders that hold a replaced file, below the install folder
+    for (const std::wstring& path : paths) {
+        for (std::wstring folder = parentOf(path); folder.size() > root.size() && folded(folder).rfind(root, 0) == 0;
+             folder = parentOf(folder))
+            candidates.insert(folder);
+    }
+    std::vector<std::wstring> wholeFolders;
+    for (const std::wstring& folder : candidates) {  // parents sort before what they hold
+        const bool inWhole = std::any_of(wholeFolders.begin(), wholeFolders.end(), [&](const std::wstring& whole) {
+            return folded(folder).rfind(folded(whole) + L"\\", 0) == 0;
+        });
+        const DWORD attributes = GetFileAttributesW(folder.c_str());
+        if (!inWhole && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+            !(attributes & FILE_ATTRIBUTE_REPARSE_POINT) && replacedWhole(folder, replaced))
+            wholeFolders.push_back(folder);
+    }
+    const auto inWholeFolder = [&](const std::wstring& path) {
+        return std::any_of(wholeFolders.begin(), wholeFolders.end(), [&](const std::wstring& whole) {
+            return folded(path).rfind(folded(whole) + L"\\", 0) == 0;
+        });
+    };
+
     std::vector<Step> steps;
     std::set<std::wstring> seen;
     std::string lines;
+    for (const std::wstring& folder : wholeFolders) {
+        steps.push_back({Step::Moved, folder, _nextStash()});
+        lines += _journalLine(steps.back());
+    }
+    const size_t folderSteps = steps.size();
     for (const std::wstring& path : paths) {
         const DWORD attributes = GetFileAttributesW(path.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) || m_reserved.count(path) ||
-            !seen.insert(path).second)
+            inWholeFolder(path) || !seen.insert(path).second)
             continue;
         steps.push_back({Step::Moved, path, _nextStash()});
         lines += _journalLine(steps.back());
@@ -199,12 +277,26 @@ bool CInstallTransaction::reserveReplacements(const std::vector<std::wstring>& p
                  static_cast<int>(GetLastError()));
         return false;  // the stash names stay used: a part of the lines may have been written
     }
-    for (const Step& step : steps) {
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const Step& step = steps[i];
         m_steps.push_back(step);
-        m_reserved.emplace(step.path, step.stash);
+        if (i >= folderSteps) {
+            m_reserved.emplace(step.path, step.stash);
+        } else if (MoveFileExW(step.path.c_str(), step.stash.c_str(), MOVEFILE_WRITE_THROUGH)) {
+            logPrint(L"CInstallTransaction::reserveReplacements, the folder %ls is kept aside whole as %ls until the "
+                     L"installation is complete.",
+                     step.path.c_str(), step.stash.c_str());
+        } else {
+            // Something in it is held (or it lies on another volume): its files go aside one by one
+            // as they are replaced, under stash names of their own.
+            logPrint(L"CInstallTransaction::reserveReplacements, the folder %ls cannot go aside whole (last error "
+                     L"%d); its files go one by one.",
+                     step.path.c_str(), static_cast<int>(GetLastError()));
+        }
     }
-    logPrint(L"CInstallTransaction::reserveReplacements, %u files are kept aside as they are replaced.",
-             static_cast<unsigned>(steps.size()));
+    logPrint(L"CInstallTransaction::reserveReplacements, %u files are kept aside as they are replaced, and %u "
+             L"folders whole.",
+             static_cast<unsigned>(steps.size() - folderSteps), static_cast<unsigned>(folderSteps));
     return true;
 }
 
@@ -300,7 +392,7 @@ bool CInstallTransaction::moveAside(const std::wstring& path)
     return all;
 }
 
-bool CInstallTransaction::commit()
+bool CInstallTransaction::commit(CRollbackRemoval* removal)
 {
     if (!active())
         return true;
@@ -314,8 +406,14 @@ bool CInstallTransaction::commit()
         return false;
     }
     DeleteFileW(_notePath().c_str());
-    _removeRollbackFolder(m_rollbackFolder);
     m_steps.clear();
+    if (removal && removal->start(m_rollbackFolder)) {
+        logPrint(L"CInstallTransaction::commit, the installation in %ls is complete; what it replaced is being "
+                 L"deleted meanwhile.",
+                 m_installFolder.c_str());
+        return true;
+    }
+    _removeRollbackFolder(m_rollbackFolder);
     logPrint(L"CInstallTransaction::commit, the installation in %ls is complete; what it replaced is deleted.",
              m_installFolder.c_str());
     return true;
@@ -382,10 +480,7 @@ bool CInstallTransaction::_undo(const std::vector<Step>& steps)
             const std::wstring parent = parentOf(step->path);
             if (!parent.empty() && !exists(parent))
                 SHCreateDirectoryExW(nullptr, parent.c_str(), nullptr);
-            if (exists(step->path) && !isFolder(step->path))
-                deleteFileAnyway(step->path);
-            if (MoveFileExW(step->stash.c_str(), step->path.c_str(),
-                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH)) {
+            if (restoreEntry(step->stash, step->path)) {
                 logPrint(L"CInstallTransaction::rollback, restored %ls", step->path.c_str());
             } else {
                 restored = false;
@@ -472,7 +567,7 @@ void CInstallTransaction::_removeNewFolders(const std::vector<Step>& steps)
             logPrint(L"CInstallTransaction::rollback, removed the new folder %ls", step->path.c_str());
 }
 
-void CInstallTransaction::_removeRollbackFolder(const std::wstring& folder)
+void CInstallTransaction::_removeRollbackFolder(const std::wstring& folder, const std::function<bool()>& stopped)
 {
     const std::wstring plain = withoutBackslash(folder);
     if (!exists(plain))
@@ -490,9 +585,54 @@ void CInstallTransaction::_removeRollbackFolder(const std::wstring& folder)
         }
         MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
         logPrint(L"CInstallTransaction, %ls is in use and is deleted when the system restarts.", path.c_str());
-    });
+    }, stopped);
+    if (stopped && stopped())
+        return;  // the next run deletes the rest
     if (!RemoveDirectoryW(plain.c_str()))
         MoveFileExW(plain.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+}
+
+CRollbackRemoval::~CRollbackRemoval()
+{
+    stop();
+}
+
+bool CRollbackRemoval::start(const std::wstring& folder)
+{
+    if (hasThread()) {
+        logPrint(L"CRollbackRemoval::start, a deletion is at work already; %ls is deleted at once.", folder.c_str());
+        return false;
+    }
+    m_folder = folder;
+    if (!CWorkerThread::start(0, false)) {
+        logPrint(L"CRollbackRemoval::start, no thread can be started, last error is %d; %ls is deleted at once.",
+                 static_cast<int>(GetLastError()), folder.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool CRollbackRemoval::finish(DWORD timeoutMs)
+{
+    if (!hasThread())
+        return true;
+    if (waitFor(timeoutMs)) {
+        stop();
+        const bool gone = !exists(withoutBackslash(m_folder));
+        logPrint(gone ? L"CRollbackRemoval::finish, %ls is deleted."
+                      : L"CRollbackRemoval::finish, %ls is deleted as far as it can be; the rest goes at restart.",
+                 m_folder.c_str());
+        return gone;
+    }
+    stop();
+    logPrint(L"CRollbackRemoval::finish, %ls is not deleted after %u ms; the next run deletes the rest.",
+             m_folder.c_str(), static_cast<unsigned>(timeoutMs));
+    return false;
+}
+
+void CRollbackRemoval::run()
+{
+    CInstallTransaction::_removeRollbackFolder(m_folder, [this] { return stopRequested(); });
 }
 
 bool CInstallTransaction::recoverInterrupted(const std::wstring& installFolder)

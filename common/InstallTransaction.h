@@ -9,15 +9,39 @@
 // folder ("<data folder>setup\pending-install.txt") names the install folder meanwhile.
 //
 // commit() ends the transaction, keeping the new installation: the journal goes first (from then on
-// nothing is undone), then the note and the rollback folder. rollback() removes what was made and
+// nothing is undone), then the note and the rollback folder (at once, or meanwhile on the thread of a
+// CRollbackRemoval, so that what follows the installation need not wait for the deletion of what
+// it replaced). rollback() removes what was made and
 // puts back what was moved, in the reverse order; so does the destructor of a transaction that was
 // neither committed nor rolled back.
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "UniqueResource.h"
+#include "WorkerThread.h"
+
+// Deletes a committed installation's rollback folder on a thread of its own. finish() waits for it
+// with a deadline; the destructor stops it after the entry at hand. What a stopped removal leaves
+// is a rollback folder without journal, which the next run deletes (recoverInterrupted).
+class CRollbackRemoval final : private CWorkerThread {
+public:
+    CRollbackRemoval() = default;
+    ~CRollbackRemoval() override;
+
+    // Starts deleting folder. False (logged) when no thread can be started or one is at work: the
+    // caller deletes the folder itself then.
+    bool start(const std::wstring& folder);
+    // Waits at most timeoutMs for the deletion; then asks the thread to stop after the entry at
+    // hand and waits for that. True when the folder is gone (or nothing was being deleted).
+    bool finish(DWORD timeoutMs);
+
+private:
+    void run() override;
+    std::wstring m_folder;
+};
 
 class CInstallTransaction {
 public:
@@ -48,8 +72,9 @@ public:
     bool moveAside(const std::wstring& path);
 
     // Keeps the new installation. False when the journal could not be deleted (the transaction then
-    // stays open and the destructor undoes it).
-    bool commit();
+    // stays open and the destructor undoes it). With removal, the rollback folder is deleted on
+    // removal's thread (when it starts; otherwise at once), and commit returns without waiting.
+    bool commit(CRollbackRemoval* removal = nullptr);
     // Undoes every step, newest first, each logged; then removes the journal, the note and the
     // rollback folder. True when everything moved aside is back.
     bool rollback();
@@ -76,8 +101,10 @@ private:
     static bool _readJournal(const std::wstring& file, std::vector<Step>* steps);
     // The folders the steps made that are empty now, after the rollback folder has gone.
     static void _removeNewFolders(const std::vector<Step>& steps);
-    // Deletes the rollback folder (files held open are scheduled for deletion at restart).
-    static void _removeRollbackFolder(const std::wstring& folder);
+    friend class CRollbackRemoval;
+    // Deletes the rollback folder (files held open are scheduled for deletion at restart). Once
+    // stopped answers true, the rest stays.
+    static void _removeRollbackFolder(const std::wstring& folder, const std::function<bool()>& stopped = nullptr);
     static std::wstring _notePath();
 
     std::wstring m_installFolder;

@@ -169,13 +169,16 @@ bool folderHoldsAnything(const std::wstring& folder)
     return any;
 }
 
-void deleteFolderContents(const std::wstring& folder, const DeletionReport& report)
+void deleteFolderContents(const std::wstring& folder, const DeletionReport& report,
+                          const std::function<bool()>& stopped)
 {
-    forEachFolderEntry(folder, [&report](const std::wstring& child, const WIN32_FIND_DATAW& data) {
+    forEachFolderEntry(folder, [&](const std::wstring& child, const WIN32_FIND_DATAW& data) {
+        if (stopped && stopped())
+            return;
         bool removed = false;
         if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-                deleteFolderContents(child, report);
+                deleteFolderContents(child, report, stopped);
             removed = RemoveDirectoryW(child.c_str()) != FALSE;
         } else {
             removed = DeleteFileW(child.c_str()) != FALSE;

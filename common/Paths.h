@@ -59,9 +59,11 @@ bool folderHoldsAnything(const std::wstring& folder);
 // Deletes everything below folder, depth first, ignoring failures: read-only files stay, and so do
 // the folders that still hold them. A directory link (junction or symbolic link) is removed as a
 // link; what it points to is never entered. The folder itself stays. report, when given, hears of
-// every file and folder below it: whether it was removed.
+// every file and folder below it: whether it was removed. stopped, when given, is asked before each
+// entry: once it answers true, nothing more is deleted (what is left stays as it is).
 using DeletionReport = std::function<void(const std::wstring& path, bool removed)>;
-void deleteFolderContents(const std::wstring& folder, const DeletionReport& report = nullptr);
+void deleteFolderContents(const std::wstring& folder, const DeletionReport& report = nullptr,
+                          const std::function<bool()>& stopped = nullptr);
 
 // The first top-level window (EnumWindows order) of the process whose class name equals className.
 HWND findProcessWindow(DWORD processId, const wchar_t* className);

@@ -35,6 +35,17 @@ void CWorkerThread::wait()
     WaitForSingleObject(m_thread.get(), INFINITE);
 }
 
+bool CWorkerThread::waitFor(DWORD timeoutMs)
+{
+    if (!m_thread)
+        return true;
+    if (m_suspended) {
+        ResumeThread(m_thread.get());
+        m_suspended = false;
+    }
+    return WaitForSingleObject(m_thread.get(), timeoutMs) != WAIT_TIMEOUT;
+}
+
 void CWorkerThread::stop()
 {
     if (m_thread) {

@@ -19,6 +19,8 @@ public:
     bool start(uint32_t parameter, bool suspended);
     // Resumes a suspended thread, then waits for it to end. Does nothing without a thread.
     void wait();
+    // As wait(), but for at most timeoutMs: true when the thread has ended (or there is none).
+    bool waitFor(DWORD timeoutMs);
     // Sets the stop flag, waits for the thread, closes it and clears the flag again.
     void stop();
 

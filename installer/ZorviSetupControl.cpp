@@ -189,6 +189,7 @@ void ZorviSetupControl::endRun(int exitCode)
 {
     m_core->stopTasks();
     m_core->waitInstallCrt(2000);
+    m_core->finishRollbackRemoval(ZorviSetupCore::kRollbackRemovalMs);
     logResult(exitCode, resultMeaning(exitCode));
 }
 

@@ -52,7 +52,8 @@ public:
     static void quitApplication(int code);
 
     // After the message loop: waits for the tasks and the runtime-assembly thread (as
-    // waitInstallCrt(2000) does), then logs the run's result line with exitCode and its meaning
+    // waitInstallCrt(2000) does) and for the deletion of what an update replaced (as
+    // finishRollbackRemoval does), then logs the run's result line with exitCode and its meaning
     // (resultMeaning), so that it is the log's last line.
     void endRun(int exitCode);
     // One word for the result line: in the silent model what the exit code says; in the normal

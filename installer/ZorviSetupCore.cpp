@@ -77,6 +77,11 @@ void ZorviSetupCore::startInstallCrt()
     m_crtWork = std::move(work);
 }
 
+bool ZorviSetupCore::finishRollbackRemoval(DWORD timeoutMs)
+{
+    return m_decompressor->finishRollbackRemoval(timeoutMs);
+}
+
 bool ZorviSetupCore::waitInstallCrt(DWORD timeoutMs)
 {
     if (!m_crtThread)

@@ -50,6 +50,11 @@ public:
     // Whether a wait has left the runtime-assembly thread behind: the process then ends without
     // waiting for it (it may hold a lock of the runtime or the loader).
     bool crtLeftBehind() const { return m_crtLeftBehind; }
+    // Waits at most timeoutMs for the deletion of the files an update replaced, which runs on a
+    // thread of its own from the end of the extraction on; a deletion that is not done by then is
+    // stopped, and the next run deletes the rest. True when nothing is left to delete.
+    bool finishRollbackRemoval(DWORD timeoutMs);
+    static constexpr DWORD kRollbackRemovalMs = 120000;
 
     // ---- Post-install actions --------------------------------------------------------------
     // All paths below are built from the install path P and the version folder V = P + the packed

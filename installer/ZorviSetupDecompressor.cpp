@@ -125,7 +125,7 @@ bool ZorviSetupDecompressor::_install(const CPayloadCheck& payload)
         transaction.rollback();
         return false;
     }
-    return transaction.commit();
+    return transaction.commit(&m_rollbackRemoval);
 }
 
 bool ZorviSetupDecompressor::_checkBeforeInstall(CPayloadCheck* payload)

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "ArchiveExtractor.h"
+#include "InstallTransaction.h"
 #include "SetupInterfaces.h"
 #include "WorkerThread.h"
 
-class CInstallTransaction;
 class CPayloadCheck;
 
 class ZorviSetupDecompressor final : public CWorkerThread, public ISetupDecompressTask, public IStopQuery {
@@ -40,6 +40,9 @@ public:
     // The unpacked bytes of the payload's files for the install folder, known once the payload
     // passed its check; 0 before.
     uint64_t installedSize() const { return m_installedSize; }
+    // What an update replaced is deleted on a thread of its own once the installation is complete;
+    // this waits at most timeoutMs for it (see CRollbackRemoval::finish). True when it is gone.
+    bool finishRollbackRemoval(DWORD timeoutMs) { return m_rollbackRemoval.finish(timeoutMs); }
 
 protected:
     void run() override { execute(); }
@@ -69,4 +72,5 @@ private:
     std::atomic<bool> m_forceQuit{false};
     uint64_t m_installedSize = 0;
     std::vector<std::wstring> m_installedEntries;
+    CRollbackRemoval m_rollbackRemoval;
 };

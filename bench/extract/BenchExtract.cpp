@@ -6,8 +6,9 @@
 // private), sampled every 5 ms because Wine's process counters do not report private bytes.
 // With --update it installs as the installer does, in a transaction with its clean-up, in three
 // rounds of two: into the emptied folder, then over that installation (every file replaced and
-// moved aside first, the rollback folder deleted at the end), and prints the median times and their
-// ratio.
+// moved aside first, the rollback folder deleted at the end, on a thread of its own as the installer
+// deletes it while it registers the client), and prints the median times and their ratio: until the
+// installation is complete, and until the files it replaced are deleted too.
 
 #include <windows.h>
 #include <psapi.h>
@@ -73,8 +74,10 @@ double secondsSince(const LARGE_INTEGER& start)
 }
 
 // One installation as the installer makes it: clean-up and extraction in a transaction, committed.
-// Prints the seconds of its phases: clean-up, extraction, commit.
-bool installOnce(const unsigned char* bytes, size_t size, const unsigned char* digest, const std::wstring& target)
+// Prints the seconds of its phases: clean-up, extraction, commit, and the deletion of the replaced
+// files that goes on after it; *complete is the time until the commit, *removed until that deletion's end.
+bool installOnce(const unsigned char* bytes, size_t size, const unsigned char* digest, const std::wstring& target,
+                 double* complete, double* removed)
 {
     LARGE_INTEGER start;
     QueryPerformanceCounter(&start);
@@ -90,10 +93,15 @@ bool installOnce(const unsigned char* bytes, size_t size, const unsigned char* d
         return false;
     }
     const double extracted = secondsSince(start);
-    const bool committed = transaction.commit();
-    wprintf(L"  phases: clean-up %.3f s, extraction %.3f s, commit %.3f s\n", cleanUp, extracted - cleanUp,
-            secondsSince(start) - extracted);
-    return committed;
+    CRollbackRemoval removal;
+    const bool committed = transaction.commit(&removal);
+    *complete = secondsSince(start);
+    const bool gone = removal.finish(120000);
+    *removed = secondsSince(start);
+    wprintf(L"  phases: clean-up %.3f s, extraction %.3f s, commit %.3f s, deletion of the replaced files %.3f s "
+            L"after it\n",
+            cleanUp, extracted - cleanUp, *complete - extracted, *removed - *complete);
+    return committed && gone;
 }
 
 } // namespace
@@ -128,28 +136,29 @@ int wmain(int argc, wchar_t** argv)
         // Rounds of a fresh installation into the emptied folder and an update over it, so that
         // both meet the same caches; the medians count.
         const auto* bytes = static_cast<const unsigned char*>(view);
-        std::vector<double> freshTimes, updateTimes;
+        std::vector<double> freshTimes, updateTimes, updateRemovedTimes;
         bool ok = true;
         for (int round = 0; round < 3 && ok; ++round) {
             std::error_code ignored;
             std::filesystem::remove_all(target, ignored);
-            LARGE_INTEGER start;
-            QueryPerformanceCounter(&start);
-            ok = installOnce(bytes, static_cast<size_t>(size.QuadPart), digest, target);
-            freshTimes.push_back(secondsSince(start));
-            QueryPerformanceCounter(&start);
-            ok = ok && installOnce(bytes, static_cast<size_t>(size.QuadPart), digest, target);
-            updateTimes.push_back(secondsSince(start));
-            wprintf(L"round %d: fresh seconds=%.3f update seconds=%.3f\n", round + 1, freshTimes.back(),
-                    updateTimes.back());
+            double complete = 0, removed = 0;
+            ok = installOnce(bytes, static_cast<size_t>(size.QuadPart), digest, target, &complete, &removed);
+            freshTimes.push_back(removed);
+            ok = ok && installOnce(bytes, static_cast<size_t>(size.QuadPart), digest, target, &complete, &removed);
+            updateTimes.push_back(complete);
+            updateRemovedTimes.push_back(removed);
+            wprintf(L"round %d: fresh seconds=%.3f update seconds=%.3f (replaced files deleted after %.3f)\n",
+                    round + 1, freshTimes.back(), updateTimes.back(), updateRemovedTimes.back());
         }
         UnmapViewOfFile(view);
         const auto median = [](std::vector<double> v) {
             std::sort(v.begin(), v.end());
             return v[v.size() / 2];
         };
-        wprintf(L"fresh: ok=%d median seconds=%.3f\nupdate: ok=%d median seconds=%.3f\nupdate ratio=%.3f\n", ok ? 1 : 0,
-                median(freshTimes), ok ? 1 : 0, median(updateTimes), median(updateTimes) / median(freshTimes));
+        wprintf(L"fresh: ok=%d median seconds=%.3f\nupdate: ok=%d median seconds=%.3f until complete, %.3f until "
+                L"the replaced files are deleted\nupdate ratio=%.3f\nupdate ratio with the replaced files deleted=%.3f\n",
+                ok ? 1 : 0, median(freshTimes), ok ? 1 : 0, median(updateTimes), median(updateRemovedTimes),
+                median(updateTimes) / median(freshTimes), median(updateRemovedTimes) / median(freshTimes));
         return ok ? 0 : 1;
     }
 
