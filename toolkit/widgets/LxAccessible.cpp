@@ -17,6 +17,7 @@
 #include "LxLabel.h"
 #include "LxProgressBar.h"
 #include "LxPushButton.h"
+#include "LxScrollBar.h"
 #include "LxSimpleEdit.h"
 #include "LxUrl.h"
 #include "LxWindow.h"
@@ -120,13 +121,16 @@ bool isPicture(const LxGraphicsItem* item)
     return lx_cast<LxGraphicsFrameItem>(item) != nullptr;
 }
 
-// An item that draws nothing of its own (a plain item, an image item without an image) and holds
-// nothing visible: a spacer or an empty layer, which is no object of the tree.
+// An item that draws nothing of its own (a plain item, an image item without an image, a text item
+// without text) and holds nothing visible: a spacer, an empty layer or an empty text, which is no
+// object of the tree.
 bool isEmptyLayer(const LxGraphicsItem* item)
 {
     const auto* picture = lx_cast<LxGraphicsPixmapItem>(item);
+    const auto* text = lx_cast<LxGraphicsSimpleTextItem>(item);
     const bool drawsNothing = item->testFlag(LxGraphicsItem::ItemHasNoContents) ||
-                              item->classInfo() == LxGraphicsItem::staticClassInfo() || (picture && picture->pixmap().isNull());
+                              item->classInfo() == LxGraphicsItem::staticClassInfo() ||
+                              (picture && picture->pixmap().isNull()) || (text && text->text().isEmpty());
     if (!drawsNothing || !item->accessibleName().isEmpty())
         return false;
     for (const LxGraphicsItem* child : item->childItems())
@@ -227,10 +231,11 @@ void LxAccessibleObject::setOverride(int kind, const LxString& text)
 LxList<LxGraphicsItem*> LxAccessibleObject::children() const
 {
     LxList<LxGraphicsItem*> list;
-    // A button, a check box, a progress bar and an edit are read as one: their parts (state
-    // background, text, icon, bar) are no objects of their own.
+    // A button, a check box, a progress bar, a scroll bar and an edit are read as one: their parts
+    // (state background, text, icon, bar, thumb) are no objects of their own.
     LxGraphicsItem* own = item();
-    if (lx_cast<LxPushButton>(own) || lx_cast<LxProgressBar>(own) || lx_cast<LxSimpleEdit>(own))
+    if (lx_cast<LxPushButton>(own) || lx_cast<LxProgressBar>(own) || lx_cast<LxScrollBar>(own) ||
+        lx_cast<LxSimpleEdit>(own))
         return list;
     if (own)
         for (LxGraphicsItem* child : own->childItems())

@@ -9,11 +9,11 @@
 // class: push button and check box 43, label 41, edit 42, progress bar 48, scroll bar 3, title bar
 // 1, image widget 53; pictures and decorations, that is image items showing an image, nine-patch
 // images and widgets' state backgrounds, are graphics, 40, never tab stops; buttons, check boxes,
-// progress bars and edits have no children, their parts being read with them; items that draw
-// nothing and hold nothing visible, spacers and empty layers, are left out). A factory registered
-// for a class (or a base class) is asked first; lxInstallAccessibility registers the one for push
-// buttons (role 43, named by their text) and installs the provider that native windows ask on
-// WM_GETOBJECT. Every widget and frame window calls it when it is made.
+// progress bars, scroll bars and edits have no children, their parts being read with them; items
+// that draw nothing and hold nothing visible, spacers, empty layers and empty texts, are left out).
+// A factory registered for a class (or a base class) is asked first; lxInstallAccessibility
+// registers the one for push buttons (role 43, named by their text) and installs the provider that
+// native windows ask on WM_GETOBJECT. Every widget and frame window calls it when it is made.
 //
 // Names: the item's accessible name, else the name override, else (frame window) the title, else
 // (label) its text, else nothing for a picture (decoration) and "NoNameWidget" for the rest.

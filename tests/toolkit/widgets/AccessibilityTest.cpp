@@ -365,6 +365,7 @@ TEST_F(AccessibilityTest, PicturesAreGraphicsWithoutNameOrTabStopLayersStayConta
     empty->setSize(40, 20);
     auto* spacer = new LxGraphicsItem(frame);
     spacer->setSize(40, 20);
+    (new LxGraphicsSimpleTextItem(frame))->setPos(140, 160);  // a text without text: left out too
     ComPtr<IAccessible> window = client();
     ASSERT_TRUE(window);
     struct Expected {
@@ -388,7 +389,7 @@ TEST_F(AccessibilityTest, PicturesAreGraphicsWithoutNameOrTabStopLayersStayConta
     }
     long children = 0;
     EXPECT_EQ(window->get_accChildCount(&children), S_OK);
-    EXPECT_EQ(children, 9) << "the empty layer and the spacer are no objects";
+    EXPECT_EQ(children, 9) << "the empty layer, the spacer and the empty text are no objects";
     // A button is read as one: its state background, text and icon are no objects of their own.
     VARIANT first;
     VariantInit(&first);
