@@ -133,8 +133,10 @@ activate() {
 # Every control Tab reaches in the window as it is now has a readable name and a fitting role,
 # read from this process's outside as a screen reader reads it; the list goes to the output.
 controls_named() {
-  local listing
-  listing=$(wine "$probe_exe" controls 2>/dev/null | tr -d '\r') || fail "a control without a usable name or role ($1):
+  local listing status
+  listing=$(wine "$probe_exe" controls 2>/dev/null); status=$?
+  listing=$(tr -d '\r' <<<"$listing")
+  [ $status = 0 ] || fail "a control without a usable name or role ($1):
 $listing"
   echo "controls ($1): $(echo "$listing" | cut -f1,2 | tr '\t\n' ': ')"
 }
