@@ -8,6 +8,8 @@
 #   close-rules   progress page: close button disabled, system Close grey, Alt+F4 ignored; finish
 #                 page: Alt+F4 ignored, the close button finishes
 #   second        a second installer while the first shows its wizard: OK and close end it with 0
+#   second-keyboard the same with keys only (no mouse event after the start): the check window read
+#                 from outside, Enter (its OK) and Escape (its close) end it with 0
 #   minimised     the finish page reached while minimised keeps its height until restored
 #   leave-first   close button and Alt+F4 on the first page ask; Cancel and the box's close stay
 #   bad-folder    a folder on a drive that does not exist: 0.00G free; the path edit takes a display
@@ -320,6 +322,35 @@ second)
   find_window 538 342 1 >/dev/null || fail "the first installer's wizard went"
   window_at "$first_wid"
   leave_first_page second-leave
+  setup_wait_exit "$first_pid"
+  [ -e "$install_dir/Zorvi.exe" ] && fail "leaving the first page installed something"
+  ;;
+second-keyboard)
+  xdotool mousemove 0 0  # before the start: the check windows must not open under the pointer
+  setup_start; first_pid=$last_pid
+  wizard
+  first_wid=$wid
+  for key in Return Escape; do
+    setup_start; second_pid=$last_pid
+    cid=$(find_window 356 216 60) || fail "the second installer showed no check window"
+    window_at "$cid"
+    wait_for 10 eval '[ "$(pixel second-key-$key $X $Y 356 216 $((m + 128)) $((m + 133)))" = "66 147 210" ]' ||
+      fail "the second installer's button did not turn into the blue OK button"
+    wid=$cid; activate
+    if [ $key = Return ]; then
+      controls_named "check window"
+      # OK has focus, unseen until the first key; Tab round the two buttons shows its ring.
+      keys Tab Tab
+      settle second-key-focus-ok $X $Y 356 216 || fail "the check window did not settle"
+    fi
+    keys $key
+    setup_wait_exit "$second_pid"
+  done
+  find_window 538 342 1 >/dev/null || fail "the first installer's wizard went"
+  wid=$first_wid; window_at "$wid"; activate
+  keys Escape
+  wait_for 10 prompt_shown second-key-leave || fail "Escape on the first page did not ask"
+  keys Return
   setup_wait_exit "$first_pid"
   [ -e "$install_dir/Zorvi.exe" ] && fail "leaving the first page installed something"
   ;;
