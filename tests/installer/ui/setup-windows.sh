@@ -522,6 +522,15 @@ keyboard)
   # Back on install: agreement, link, then the custom-install toggle; Space opens the area.
   keys Tab Tab Tab
   settle key-focus-toggle $X $Y 538 342 || fail "the focused toggle did not settle"
+  # Its ring goes round the chevron and its text: along the toggle's middle row the ring's dark
+  # left side comes before the text's first blue pixel, and its right side after the chevron.
+  row=()
+  for x in $(seq 380 500); do row+=($((m + x)) $((m + toggle_y))); done
+  ring=$(grab key-focus-toggle-row $X $Y 538 342 "${row[@]}" | awk -F'[=, ]' '
+    $3 + $4 + $5 < 200 { if (d == "") d = $1; e = $1 }
+    $5 > $3 + 60 && t == "" { t = $1 }
+    END { print (d != "" && t != "" && d < t && e > '$((m + 484))') ? "round" : "open: dark " d " to " e ", text from " t }')
+  [ "$ring" = round ] || fail "the toggle's focus ring is not round the whole toggle ($ring)"
   keys space
   wid=$(find_window 538 453 5) || fail "Space on the toggle did not open the custom area"
   window_at "$wid"
