@@ -225,6 +225,8 @@ void ZorviMainWindow::buildFirstPage()
     lxAnchors(m_customizeLabel)->setVerticalCenter(LxAnchorLine(m_agreement, LxAnchorLine::VerticalCenter));
     lxAnchors(m_customizeLabel)->setVerticalCenterOffset(2);
     m_customizeLabel->setObjectName(L"customizeInstallLabel");
+    // The chevron and its text are one toggle: the focus ring goes round both.
+    m_customizeButton->setFocusRingPartner(m_customizeLabel);
     for (LxGraphicsItem* item : {static_cast<LxGraphicsItem*>(m_customizeButton), static_cast<LxGraphicsItem*>(m_customizeLabel)})
         onLinkEvents(item, [this](int kind) {
             if (kind == kLinkClick)

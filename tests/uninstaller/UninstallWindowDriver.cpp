@@ -195,6 +195,27 @@ bool pressKeysOnly(HWND window, const wchar_t* keys)
     return xdotool(std::wstring(L"key ") + keys);
 }
 
+bool accessibleControls(HWND window, std::wstring* listing)
+{
+    listing->clear();
+    SetForegroundWindow(window);
+    if (!poll([window] { return GetForegroundWindow() == window; }, 10000)) {
+        ADD_FAILURE() << "the window did not become the foreground window";
+        return false;
+    }
+    const std::wstring file = test::binFolder() + L"controls-" + std::to_wstring(GetCurrentProcessId()) + L".txt";
+    DeleteFileW(file.c_str());
+    const test::ProcessResult probe =
+        test::runProgram(test::binFolder() + L"zorvi_ui_probe.exe", L"controls " + test::quoted(file), 30000);
+    const std::string utf8 = test::readFile(file);
+    DeleteFileW(file.c_str());
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    listing->assign(static_cast<size_t>(length), L'\0');
+    if (length > 0)
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &(*listing)[0], length);
+    return probe.started && probe.finished && probe.exitCode == 0;
+}
+
 // --- white backdrop
 
 namespace {

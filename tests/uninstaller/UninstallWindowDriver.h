@@ -62,6 +62,14 @@ bool pressKeys(HWND window, const wchar_t* keys);
 // The same without any mouse event: the window is made the foreground window by this process.
 bool pressKeysOnly(HWND window, const wchar_t* keys);
 
+// What a screen reader reaches in the window, read from another process by the UI probe's walk
+// (zorvi_ui_probe controls, with the window made the foreground window): one line per control,
+// text and progress bar, "role<TAB>name<TAB>description<TAB>value<TAB>default" (the last field
+// "default" for the button Enter clicks). False (with the listing so far) when the walk found a
+// control without a readable name or with an unfitting role, a progress bar without a
+// percentage, or an object with nothing to say, or when the probe could not run.
+bool accessibleControls(HWND window, std::wstring* listing);
+
 // Runs the program as runProgram does, answering its windows meanwhile as a user who lets it go
 // ahead without removing anything new: Cancel on the prompt, OK on the progress window once done.
 test::ProcessResult runAnswering(const std::wstring& program, const std::wstring& arguments, DWORD timeoutMs);

@@ -3,10 +3,13 @@
 // by pixels.
 
 #include <windows.h>
+#include <oleacc.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -316,6 +319,158 @@ TEST(UninstallWindows, RunningClientGetsTheRetryFormCancelLeavesEverythingRetryC
     finishThroughProgressWindow(progress, "retry");
     expectUninstalled(install, user);
     EXPECT_EQ(occurrences(log.text(), L"] para is "), 1u);
+    EXPECT_TRUE(copiesGone(15000)) << testing::PrintToString(copies());
+    deleteFolderContents(workFolder());
+}
+
+// The fields of the line of an accessible listing (see accessibleControls) whose name is name;
+// empty when there is none.
+std::vector<std::wstring> controlLine(const std::wstring& listing, const std::wstring& name)
+{
+    for (size_t start = 0; start < listing.size();) {
+        size_t end = listing.find(L'\n', start);
+        if (end == std::wstring::npos)
+            end = listing.size();
+        std::vector<std::wstring> fields;
+        for (size_t at = start; at <= end;) {
+            const size_t tab = std::min(listing.find(L'\t', at), end);
+            fields.push_back(listing.substr(at, tab - at));
+            at = tab + 1;
+        }
+        if (fields.size() > 1 && fields[1] == name)
+            return fields;
+        start = end + 1;
+    }
+    return {};
+}
+
+std::string utf8(const std::wstring& text)
+{
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                          nullptr);
+    std::string result(static_cast<size_t>(bytes), '\0');
+    if (bytes > 0)
+        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &result[0], bytes, nullptr, nullptr);
+    return result;
+}
+
+// The window's accessible walk is clean and holds each of the expected lines: name, role, and
+// "default" for the default button.
+struct ExpectedControl {
+    const wchar_t* name;
+    long role;
+    bool isDefault;
+};
+
+void expectControls(HWND window, const char* what, std::initializer_list<ExpectedControl> expected)
+{
+    std::wstring listing;
+    EXPECT_TRUE(accessibleControls(window, &listing)) << what << ":\n" << utf8(listing);
+    for (const ExpectedControl& e : expected) {
+        const std::vector<std::wstring> fields = controlLine(listing, e.name);
+        ASSERT_GE(fields.size(), 5u) << what << ": no " << utf8(e.name) << " in\n" << utf8(listing);
+        EXPECT_EQ(fields[0], std::to_wstring(e.role)) << what << ": " << utf8(e.name);
+        EXPECT_EQ(fields[4] == L"default", e.isDefault) << what << ": " << utf8(e.name);
+    }
+}
+
+const wchar_t kOk[] = L"\x786e\x5b9a", kCancel[] = L"\x53d6\x6d88", kRetry[] = L"\x91cd\x8bd5",
+              kClose[] = L"\x5173\x95ed", kMinimise[] = L"\x6700\x5c0f\x5316";
+const wchar_t kRetryShows[] = L"] ZorviPromptWindow, Zorvi runs from the install folder: the retry form shows.";
+
+// The prompt of a program just started, confirmed with Enter while the client runs: its retry
+// form (the text shown); null when it does not come within the time.
+HWND retryFormByKeyboard(LogWatch& log, size_t shownBefore)
+{
+    const HWND prompt = waitForWindow(kPromptWidth, kPromptHeight, 30000);
+    if (!prompt || !shotWhen(prompt, [](const WindowShot& shot) { return okFace(shot) > 1500; }, 10000) ||
+        !pressKeysOnly(prompt, L"Return") ||
+        !test::waitUntil([&] { return occurrences(log.text(), kRetryShows) > shownBefore; }, 30000))
+        return nullptr;
+    const HWND retry = waitForWindow(kPromptWidth, kPromptHeight, 10000);
+    const int textX = kShadow + 53, textY = kShadow + 24 + 30;
+    if (!retry || !shotWhen(retry, [&](const WindowShot& shot) { return hasGlyphs(shot, textX, textY, 3); }, 10000))
+        return nullptr;
+    return retry;
+}
+
+// Dark ring pixels in the column just left of the prompt's OK (Retry) face.
+int ringLeftOfOk(const WindowShot& shot)
+{
+    const int left = kPromptOk.x - 45;
+    return shot.count({left - 3, kPromptOk.y - 12, left - 2, kPromptOk.y + 12}, {32, 32, 32, 255}, 24);
+}
+
+TEST(UninstallWindows, RetryFormByKeyboardAloneAndWhatAScreenReaderReadsInEachWindow)
+{
+    UserStateGuard user;
+    FixtureInstallation install;
+    install.registerWith(user);
+    deleteFolderContents(workFolder());
+    WhiteBackdrop backdrop;
+    LogWatch log;
+    auto client = std::make_unique<test::RunningProgram>(install / L"Zorvi.exe");
+    ASSERT_TRUE(client->waitForFile(install / L"Zorvi.exe.lock", 10000));
+
+    // No mouse event from here on. First run: the confirmation read from outside, Enter; the
+    // retry form, Enter on Retry while Zorvi still runs brings it back; Escape cancels.
+    {
+        test::RunningProgram first(install / L"Uninstall.exe");
+        const HWND prompt = waitForWindow(kPromptWidth, kPromptHeight, 30000);
+        ASSERT_NE(prompt, nullptr);
+        ASSERT_TRUE(shotWhen(prompt, [](const WindowShot& shot) { return okFace(shot) > 1500; }, 10000));
+        expectControls(prompt, "confirmation",
+                       {{kOk, ROLE_SYSTEM_PUSHBUTTON, true}, {kCancel, ROLE_SYSTEM_PUSHBUTTON, false},
+                        {kClose, ROLE_SYSTEM_PUSHBUTTON, false}, {kMinimise, ROLE_SYSTEM_PUSHBUTTON, false},
+                        {L"\x786e\x5b9a\x5378\x8f7dZorvi\x5417\xff1f", ROLE_SYSTEM_STATICTEXT, false}});
+        const HWND retry = retryFormByKeyboard(log, 0);
+        ASSERT_NE(retry, nullptr) << "Enter brought no retry form";
+        expectControls(retry, "retry form",
+                       {{kRetry, ROLE_SYSTEM_PUSHBUTTON, true}, {kCancel, ROLE_SYSTEM_PUSHBUTTON, false},
+                        {kClose, ROLE_SYSTEM_PUSHBUTTON, false}});
+        ASSERT_TRUE(pressKeysOnly(retry, L"Return"));
+        ASSERT_TRUE(test::waitUntil([&] { return occurrences(log.text(), kRetryShows) == 2; }, 30000))
+            << "Enter on Retry while Zorvi runs did not bring the form back";
+        ASSERT_NE(waitForWindow(kPromptWidth, kPromptHeight, 10000), nullptr);
+        ASSERT_TRUE(pressKeysOnly(retry, L"Escape"));
+        EXPECT_EQ(first.waitExit(10000), 0) << "Escape ends the uninstaller";
+    }
+    // As Cancel with the mouse: nothing changed, no copy started.
+    expectInstalled(install, user);
+    EXPECT_TRUE(client->running());
+    EXPECT_EQ(log.text().find(L"] para is "), std::wstring::npos) << "no copy was started";
+    EXPECT_NE(log.text().find(L"meaning=cancelled"), std::wstring::npos);
+    EXPECT_TRUE(copies().empty());
+
+    // Second run: the user closes Zorvi while the retry form shows, Tab and Shift+Tab come back to
+    // Retry (build/uninstall-prompt-retry-focus.png), Space clicks it; the progress window read
+    // while it works and when done, Enter ends it.
+    test::StubRecord record(user.desktop() + L"\\..\\tools.txt", 4000);
+    test::RunningProgram second(install / L"Uninstall.exe");
+    const HWND retry = retryFormByKeyboard(log, 2);
+    ASSERT_NE(retry, nullptr);
+    client.reset();
+    DeleteFileW((install / L"Zorvi.exe.lock").c_str());
+    ASSERT_TRUE(pressKeysOnly(retry, L"Tab shift+Tab"));
+    {
+        const auto focused = shotWhen(retry, [](const WindowShot& shot) { return ringLeftOfOk(shot) > 16; }, 10000);
+        focused->save(L"uninstall-prompt-retry-focus.png");
+        EXPECT_GT(ringLeftOfOk(*focused), 16) << "no focus ring round Retry";
+    }
+    ASSERT_TRUE(pressKeysOnly(retry, L"space"));
+    EXPECT_TRUE(waitUntilHidden(retry, 10000)) << "Space on Retry";
+    const HWND progress = waitForWindow(kProgressWidth, kProgressHeight, 30000);
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(second.waitExit(10000), 0);
+    ASSERT_TRUE(shotWhen(progress, [](const WindowShot& shot) { return filledBarLength(shot) > 0; }, 10000));
+    expectControls(progress, "progress window at work", {{L"\x5378\x8f7d\x8fdb\x5ea6", ROLE_SYSTEM_PROGRESSBAR, false}});
+    ASSERT_TRUE(waitForProgressDone(progress, 60000));
+    expectControls(progress, "progress window done",
+                   {{kOk, ROLE_SYSTEM_PUSHBUTTON, true}, {kClose, ROLE_SYSTEM_PUSHBUTTON, false}});
+    ASSERT_TRUE(pressKeysOnly(progress, L"Return"));
+    EXPECT_TRUE(waitUntilDestroyed(progress, 10000));
+    EXPECT_TRUE(waitForProcessesBelow(workFolder(), 10000));
+    expectUninstalled(install, user);
     EXPECT_TRUE(copiesGone(15000)) << testing::PrintToString(copies());
     deleteFolderContents(workFolder());
 }

@@ -408,14 +408,15 @@ void LxDefaultViewEventHandler::paint(LxPaintEvent* event)
 
 namespace {
 
-// A text of another item (not the focus item's own) that a ring side drawn in the scene band
-// would cross.
+// A text of another item (neither the focus item's own nor its ring partner's) that a ring side
+// drawn in the scene band would cross.
 bool bandCrossesText(LxGraphicsScene* scene, const LxGraphicsItem* focus, const LxRectF& band)
 {
+    const LxGraphicsItem* partner = focus->focusRingPartner();
     const LxList<LxGraphicsItem*> items = scene->itemsIn(band, 1, 1);
     for (const LxGraphicsItem* item : items)
-        if (item != focus && !focus->isAncestorOf(item) && item->isVisibleTo(nullptr)
-            && item->inherits(L"LxGraphicsSimpleTextItem"))
+        if (item != focus && !focus->isAncestorOf(item) && item != partner && !(partner && partner->isAncestorOf(item))
+            && item->isVisibleTo(nullptr) && item->inherits(L"LxGraphicsSimpleTextItem"))
             return true;
     return false;
 }

@@ -189,6 +189,11 @@ public:
     void clearFocus();
     void setFocusProxy(LxGraphicsItem* proxy) { m_focusProxy = proxy; }
     LxGraphicsItem* focusProxy() const { return m_focusProxy; }
+    // An item that belongs to this one on the screen (the text beside an image-only button): this
+    // item's focus ring encloses it too, and its text never counts as a neighbour's. Held weakly;
+    // null for none.
+    void setFocusRingPartner(LxGraphicsItem* partner) { m_focusRingPartner = partner; }
+    LxGraphicsItem* focusRingPartner() const { return m_focusRingPartner.get(); }
     // Explicit mouse grab through the scene; nothing outside a scene.
     void grabMouse();
     void ungrabMouse();
@@ -237,6 +242,7 @@ private:
     LxGraphicsScene* m_scene = nullptr;
     LxGraphicsItem* m_parent = nullptr;
     LxGraphicsItem* m_focusProxy = nullptr;
+    LxWeakPtr<LxGraphicsItem> m_focusRingPartner;
     LxItemEventHandler* m_handler = nullptr;
     mutable LxList<LxGraphicsItem*> m_children;
     LxMap<LxString, LxVariant> m_properties;

@@ -304,11 +304,24 @@ bool LxGraphicsScene::clickItem(LxGraphicsItem* item)
 
 LxRectF LxGraphicsScene::focusRingRect(const LxGraphicsItem* item)
 {
-    // The part of the item that can be seen: ancestors that clip their children cut it.
-    LxRectF r = item->sceneBoundingRect();
-    for (const LxGraphicsItem* up = item->parentItem(); up; up = up->parentItem())
-        if (up->testFlag(LxGraphicsItem::ItemClipsChildrenToShape))
-            r = r.intersected(up->sceneBoundingRect());
+    // The part of the item (and of its partner) that can be seen: ancestors that clip their
+    // children cut it.
+    const auto visiblePart = [](const LxGraphicsItem* part) {
+        LxRectF r = part->sceneBoundingRect();
+        for (const LxGraphicsItem* up = part->parentItem(); up; up = up->parentItem())
+            if (up->testFlag(LxGraphicsItem::ItemClipsChildrenToShape))
+                r = r.intersected(up->sceneBoundingRect());
+        return r;
+    };
+    LxRectF r = visiblePart(item);
+    const LxGraphicsItem* partner = item->focusRingPartner();
+    if (partner && partner->scene() == item->scene() && partner->isVisibleTo(nullptr)) {
+        const LxRectF p = visiblePart(partner);
+        if (p.width > 0 && p.height > 0) {
+            const double left = std::min(r.x, p.x), top = std::min(r.y, p.y);
+            r = {left, top, std::max(r.x + r.width, p.x + p.width) - left, std::max(r.y + r.height, p.y + p.height) - top};
+        }
+    }
     return {r.x - kFocusRingOutset, r.y - kFocusRingOutset, r.width + 2 * kFocusRingOutset,
             r.height + 2 * kFocusRingOutset};
 }

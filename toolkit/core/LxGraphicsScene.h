@@ -103,8 +103,9 @@ public:
     // at the item's centre. Nothing (false) for null, an item of another scene, or one that is
     // hidden or disabled.
     bool clickItem(LxGraphicsItem* item);
-    // The scene area the focus ring of item covers: the part of its scene rectangle that its
-    // clipping ancestors let through, grown by kFocusRingOutset.
+    // The scene area the focus ring of item covers: the part of its scene rectangle (joined with
+    // its visible focus ring partner's) that its clipping ancestors let through, grown by
+    // kFocusRingOutset.
     static LxRectF focusRingRect(const LxGraphicsItem* item);
 
     // --- mouse grabs

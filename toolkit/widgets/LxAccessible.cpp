@@ -10,12 +10,14 @@
 #include "LxEvent.h"
 #include "LxFrameWindow.h"
 #include "LxGraphicsFrameItem.h"
+#include "LxGraphicsPixmapItem.h"
 #include "LxGraphicsScene.h"
 #include "LxGraphicsSimpleTextItem.h"
 #include "LxGraphicsView.h"
 #include "LxLabel.h"
 #include "LxProgressBar.h"
 #include "LxPushButton.h"
+#include "LxScrollBar.h"
 #include "LxSimpleEdit.h"
 #include "LxUrl.h"
 #include "LxWindow.h"
@@ -105,6 +107,38 @@ bool hasKeyboardFocus(const LxGraphicsItem* item)
     return item && item->hasFocus();
 }
 
+constexpr int kGraphicRole = 40;
+
+// Pictures and decorations, which screen readers meet as graphics: an image item showing an
+// image, a nine-patch image and a widget's state background. An image item without an image is
+// a layer holding other items.
+bool isPicture(const LxGraphicsItem* item)
+{
+    if (const auto* picture = lx_cast<LxGraphicsPixmapItem>(item))
+        return !picture->pixmap().isNull();
+    if (const auto* picture = lx_cast<LxGraphicsMarginsPixmapItem>(item))
+        return !picture->pixmap().isNull();
+    return lx_cast<LxGraphicsFrameItem>(item) != nullptr;
+}
+
+// An item that draws nothing of its own (a plain item, an image item without an image, a text item
+// without text) and holds nothing visible: a spacer, an empty layer or an empty text, which is no
+// object of the tree.
+bool isEmptyLayer(const LxGraphicsItem* item)
+{
+    const auto* picture = lx_cast<LxGraphicsPixmapItem>(item);
+    const auto* text = lx_cast<LxGraphicsSimpleTextItem>(item);
+    const bool drawsNothing = item->testFlag(LxGraphicsItem::ItemHasNoContents) ||
+                              item->classInfo() == LxGraphicsItem::staticClassInfo() ||
+                              (picture && picture->pixmap().isNull()) || (text && text->text().isEmpty());
+    if (!drawsNothing || !item->accessibleName().isEmpty())
+        return false;
+    for (const LxGraphicsItem* child : item->childItems())
+        if (child->isVisible())
+            return false;
+    return true;
+}
+
 class PushButtonAccessible : public LxAccessibleObject {
 public:
     explicit PushButtonAccessible(LxGraphicsItem* item) : LxAccessibleObject(item, 43)
@@ -159,7 +193,7 @@ void lxInstallAccessibility()
 LxString lxProgressValueText(double value)
 {
     wchar_t text[32];
-    swprintf(text, 32, L"%ld", std::lround(value * 100.0));
+    swprintf(text, 32, L"%ld%%", std::lround(value * 100.0));
     return text;
 }
 
@@ -197,9 +231,15 @@ void LxAccessibleObject::setOverride(int kind, const LxString& text)
 LxList<LxGraphicsItem*> LxAccessibleObject::children() const
 {
     LxList<LxGraphicsItem*> list;
-    if (LxGraphicsItem* own = item())
+    // A button, a check box, a progress bar, a scroll bar and an edit are read as one: their parts
+    // (state background, text, icon, bar, thumb) are no objects of their own.
+    LxGraphicsItem* own = item();
+    if (lx_cast<LxPushButton>(own) || lx_cast<LxProgressBar>(own) || lx_cast<LxScrollBar>(own) ||
+        lx_cast<LxSimpleEdit>(own))
+        return list;
+    if (own)
         for (LxGraphicsItem* child : own->childItems())
-            if (child->isVisible() && !lx_cast<LxFrameWindow>(child))
+            if (child->isVisible() && !lx_cast<LxFrameWindow>(child) && !isEmptyLayer(child))
                 list.append(child);
     return list;
 }
@@ -281,6 +321,8 @@ int LxAccessibleObject::role(int child) const
     // A text that Tab reaches is a link (30); other texts are static text (41).
     if (own->inherits(L"LxGraphicsSimpleTextItem"))
         return (own->focusPolicy() & 1) ? 30 : 41;
+    if (isPicture(own))
+        return kGraphicRole;
     static const ClassRole roles[] = {{L"LxCheckBox", 44}, {L"LxPushButton", 43}, {L"LxLabel", 41}, {L"LxSimpleEdit", 42},
                                       {L"LxProgressBar", 48}, {L"LxScrollBar", 3}, {L"LxTitleBar", 1},
                                       {L"LxImageWidget", 53}};
@@ -313,6 +355,9 @@ unsigned LxAccessibleObject::state(int child) const
     if (const auto* box = lx_cast<LxCheckBox>(own))
         if (box->isChecked())
             bits |= Checked;
+    // The button Enter clicks is announced as the default one.
+    if (own->scene() && own->scene()->specialItem(LxGraphicsScene::DefaultButton) == own)
+        bits |= Default;
     return bits;
 }
 
@@ -344,6 +389,9 @@ LxString LxAccessibleObject::text(int kind, int child) const
         if (const auto* text = lx_cast<LxGraphicsSimpleTextItem>(own))
             if (!text->text().isEmpty())
                 return text->text();
+        // A picture without a name of its own is decoration: nothing to read.
+        if (isPicture(own))
+            return LxString();
         return kNoName;
     }
     case Description:
@@ -641,7 +689,8 @@ LxList<LxGraphicsItem*> LxFrameWindowAccessible::children() const
         if (!part)
             continue;
         for (LxGraphicsItem* child : part->childItems())
-            if (child->isVisible() && !lx_cast<LxFrameWindow>(child) && child != window->backgroundItem())
+            if (child->isVisible() && !lx_cast<LxFrameWindow>(child) && child != window->backgroundItem() &&
+                !isEmptyLayer(child))
                 list.append(child);
     }
     return list;

@@ -4,18 +4,22 @@
 // item weakly, so every answer about a destroyed item fails.
 //
 // Three kinds exist: LxApplicationAccessible (role 14, its children are the top-level frame
-// windows), LxFrameWindowAccessible (role 10; its children are those of its background, its
-// window item and its pop-up layer) and LxAccessibleObject for every other item (role 10, refined
-// by class: push button and check box 43, label 41, edit 42, progress bar 48, scroll bar 3, title
-// bar 1, image widget 53). A factory registered for a class (or a base class) is asked first;
-// lxInstallAccessibility registers the one for push buttons (role 43, named by their text) and
-// installs the provider that native windows ask on WM_GETOBJECT. Every widget and frame window
-// calls it when it is made.
+// windows), LxFrameWindowAccessible (role 10; its children are those of its background, its window
+// item and its pop-up layer) and LxAccessibleObject for every other item (role 10, refined by
+// class: push button and check box 43, label 41, edit 42, progress bar 48, scroll bar 3, title bar
+// 1, image widget 53; pictures and decorations, that is image items showing an image, nine-patch
+// images and widgets' state backgrounds, are graphics, 40, never tab stops; buttons, check boxes,
+// progress bars, scroll bars and edits have no children, their parts being read with them; items
+// that draw nothing and hold nothing visible, spacers, empty layers and empty texts, are left out).
+// A factory registered for a class (or a base class) is asked first; lxInstallAccessibility
+// registers the one for push buttons (role 43, named by their text) and installs the provider that
+// native windows ask on WM_GETOBJECT. Every widget and frame window calls it when it is made.
 //
 // Names: the item's accessible name, else the name override, else (frame window) the title, else
-// (label) its text, else "NoNameWidget". Values: a check box "$Checked" or "Unchecked" followed by
-// its text, a push button its text, an edit its text, a progress bar its percentage ("25" at
-// 0.25), a text item its text. UI thread only.
+// (label) its text, else nothing for a picture (decoration) and "NoNameWidget" for the rest.
+// Values: a check box "$Checked" or "Unchecked" followed by its text, a push button its text, an
+// edit its text, a progress bar its percentage ("25%" at 0.25), a text item its text. UI thread
+// only.
 
 #include <windows.h>
 
@@ -35,7 +39,8 @@ public:
         Labelled = 0x40000, Controller = 0x80000, Controlled = 0x100000,
     };
     enum State : unsigned {
-        Unavailable = 0x1, Selected = 0x2, Focused = 0x4, Checked = 0x10, Invisible = 0x8000, Sizeable = 0x20000,
+        Unavailable = 0x1, Selected = 0x2, Focused = 0x4, Checked = 0x10, Default = 0x100, Invisible = 0x8000,
+        Sizeable = 0x20000,
         Movable = 0x40000, Focusable = 0x100000,
     };
     static constexpr const wchar_t* kNoName = L"NoNameWidget";
@@ -130,5 +135,5 @@ void lxRegisterAccessibleFactory(const wchar_t* className, LxAccessibleFactory f
 // Registers the push button factory and installs the provider; once per process.
 void lxInstallAccessibility();
 
-// The percentage text of a progress value: 0.25 gives "25", 1 gives "100".
+// The percentage text of a progress value: 0.25 gives "25%", 1 gives "100%".
 LxString lxProgressValueText(double value);

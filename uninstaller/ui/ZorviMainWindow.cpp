@@ -42,6 +42,7 @@ ZorviMainWindow::ZorviMainWindow()
     m_close->eventSignalDispatch()->connect(LxMouseClickedEvent::staticClassInfo(), this, &ZorviMainWindow::onClose);
 
     m_status = skin.picture(background, L"uninstalling.png");
+    m_status->setAccessibleName(L"\x6b63\x5728\x5378\x8f7d");  // uninstalling
     lxAnchors(m_status)->setLeft(lineOf(background, LxAnchorLine::Left));
     lxAnchors(m_status)->setLeftMargin(185);
     lxAnchors(m_status)->setTop(lineOf(background, LxAnchorLine::Top));
@@ -63,6 +64,7 @@ ZorviMainWindow::ZorviMainWindow()
     m_bar->setAcceptedMouseButtons(1, false);
     m_bar->setHitTestMode(1);
     m_bar->setObjectName(L"progressBar");
+    m_bar->setAccessibleName(L"\x5378\x8f7d\x8fdb\x5ea6");  // uninstall progress
 
     m_ok = uninstallTextButton(background, L"\x786e\x5b9a",  // OK
                                L"uninstall:button_normal.png", L"uninstall:button_hover.png",
@@ -103,6 +105,7 @@ void ZorviMainWindow::showDone()
     m_ok->setVisible(true);
     setDefaultButton(m_ok);
     m_status->setPixmap(imageFromUrl(LxUrl(L"uninstall:uninstall_done.png")));
+    m_status->setAccessibleName(L"\x5378\x8f7d\x5b8c\x6210");  // uninstalled
 }
 
 void ZorviMainWindow::onClose(LxRttiObject*, LxEvent*)

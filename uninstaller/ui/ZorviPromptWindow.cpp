@@ -6,6 +6,7 @@
 #include "LxGraphicsPixmapItem.h"
 #include "LxGraphicsSimpleTextItem.h"
 #include "LxPushButton.h"
+#include "SetupLog.h"
 #include "UninstallInterfaces.h"
 #include "SystemClose.h"
 #include "ZorviUninstallSkin.h"
@@ -117,6 +118,9 @@ void ZorviPromptWindow::setMode(int mode)
         m_ok->setText(L"\x91cd\x8bd5");  // retry
         m_confirmLayer->setVisible(false);
         m_retryLayer->setVisible(true);
+        // Once the user has closed Zorvi, Retry is what comes next: Enter clicks it and it has the
+        // focus whenever the form shows; Escape stays what Cancel and the close button do.
+        setDefaultButton(m_ok);
     }
 }
 
@@ -141,6 +145,7 @@ void ZorviPromptWindow::onWindowMessage(LxRttiObject*, LxEvent* event)
 {
     auto* message = static_cast<LxWindowEvent*>(event);
     if (message->message == MSG_UNINST_CLIENT_RUNNING) {
+        logPrint(L"ZorviPromptWindow, Zorvi runs from the install folder: the retry form shows.");
         setMode(Retry);
         showWindow(SW_SHOWNORMAL);
         event->accept();

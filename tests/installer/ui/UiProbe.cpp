@@ -21,13 +21,19 @@
 //       children of every object) and prints "name<TAB>value" in UTF-8 for every descendant; with a
 //       name, prints only the value of the first descendant of that name or, for the identifiers
 //       tools use, of that description (exit code 1 when none)
-//   controls
-//       the same walk over the controls Tab reaches (visible, focusable): prints "role<TAB>name<TAB>
-//       description" for each; exit code 1 when one has an empty name, "NoNameWidget", or a role
-//       that is not a push button, check box, link, editable text or scroll bar
-// The installer's window is the visible top-level window whose title begins with "Zorvi8 " (the
-// tests that use these commands run one installer). Exit code 0 when done, 1 when no such window
-// is there, 2 for a wrong call.
+//   controls [<file>]
+//       the same walk over what a screen reader reaches (visible objects): prints "role<TAB>name<TAB>
+//       description<TAB>value<TAB>default" in UTF-8 (to the file when one is given; the last field
+//       says "default" for the button Enter clicks) for each control Tab
+//       reaches, each text and each progress bar; exit code 1 when one of them has an empty name or
+//       "NoNameWidget", a control's role is not a push button, check box, link, editable text or
+//       scroll bar, a progress bar's value is not a percentage ("0%" to "100%"), or a visible
+//       object without children has nothing to say (a client area rather than a named control, a
+//       text or a graphic)
+// The window is the foreground window when its title begins with "Zorvi8 " (the programs' windows
+// all do), else the first visible top-level window with such a title (the tests that use these
+// commands run one program, or make the window they ask about the foreground one). Exit code 0
+// when done, 1 when no such window is there, 2 for a wrong call.
 
 #include <windows.h>
 #include <oleacc.h>
@@ -59,7 +65,11 @@ BOOL CALLBACK findInstaller(HWND window, LPARAM found)
 
 HWND installerWindow()
 {
-    HWND found = nullptr;
+    HWND found = GetForegroundWindow();
+    wchar_t title[64] = {};
+    if (found && IsWindowVisible(found) && GetWindowTextW(found, title, 64) > 0 && std::wcsncmp(title, L"Zorvi8 ", 7) == 0)
+        return found;
+    found = nullptr;
     EnumWindows(findInstaller, reinterpret_cast<LPARAM>(&found));
     return found;
 }
@@ -136,12 +146,12 @@ std::wstring accessibleText(IAccessible* object, HRESULT (STDMETHODCALLTYPE IAcc
     return result;
 }
 
-void writeUtf8(const std::wstring& line)
+void writeUtf8(const std::wstring& line, FILE* out = stdout)
 {
     const int bytes = WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()), nullptr, 0, nullptr, nullptr);
     std::string utf8(static_cast<size_t>(bytes), '\0');
     WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()), &utf8[0], bytes, nullptr, nullptr);
-    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+    std::fwrite(utf8.data(), 1, utf8.size(), out);
 }
 
 // The accessible objects of the object's children (those that are objects of their own).
@@ -186,9 +196,10 @@ bool walkAccessible(IAccessible* object, const std::wstring& wanted)
     return false;
 }
 
-// Depth first below the object: every visible control that takes keyboard focus, printed; false
-// when one has no usable name or an unfitting role.
-bool walkControls(IAccessible* object)
+// Depth first below the object: every visible control that takes keyboard focus, text and
+// progress bar, added to the listing; false when one has no usable name, an unfitting role or (a
+// progress bar) no percentage, or when a visible leaf has nothing to say.
+bool walkControls(IAccessible* object, std::wstring& listing)
 {
     VARIANT self;
     VariantInit(&self);
@@ -203,17 +214,30 @@ bool walkControls(IAccessible* object)
         accessible->get_accRole(self, &role);
         if (state.vt == VT_I4 && (state.lVal & STATE_SYSTEM_INVISIBLE))
             continue;  // nor its children
-        if (state.vt == VT_I4 && (state.lVal & STATE_SYSTEM_FOCUSABLE)) {
-            const std::wstring name = accessibleText(accessible.get(), &IAccessible::get_accName);
+        const long r = role.vt == VT_I4 ? role.lVal : 0;
+        const bool focusable = state.vt == VT_I4 && (state.lVal & STATE_SYSTEM_FOCUSABLE);
+        const std::wstring name = accessibleText(accessible.get(), &IAccessible::get_accName);
+        const bool named = !name.empty() && name != L"NoNameWidget";
+        const bool leaf = childrenOf(accessible.get()).empty();
+        if (focusable || r == ROLE_SYSTEM_STATICTEXT || r == ROLE_SYSTEM_PROGRESSBAR) {
             const std::wstring description = accessibleText(accessible.get(), &IAccessible::get_accDescription);
-            const long r = role.vt == VT_I4 ? role.lVal : 0;
-            writeUtf8(std::to_wstring(r) + L"\t" + name + L"\t" + description + L"\n");
-            const bool fits = r == ROLE_SYSTEM_PUSHBUTTON || r == ROLE_SYSTEM_CHECKBUTTON || r == ROLE_SYSTEM_LINK ||
-                              r == ROLE_SYSTEM_TEXT || r == ROLE_SYSTEM_SCROLLBAR;
-            if (name.empty() || name == L"NoNameWidget" || !fits)
+            const std::wstring value = accessibleText(accessible.get(), &IAccessible::get_accValue);
+            const bool isDefault = state.vt == VT_I4 && (state.lVal & STATE_SYSTEM_DEFAULT);
+            listing += std::to_wstring(r) + L"\t" + name + L"\t" + description + L"\t" + value + L"\t" +
+                       (isDefault ? L"default" : L"") + L"\n";
+            const bool fits = !focusable || r == ROLE_SYSTEM_PUSHBUTTON || r == ROLE_SYSTEM_CHECKBUTTON ||
+                              r == ROLE_SYSTEM_LINK || r == ROLE_SYSTEM_TEXT || r == ROLE_SYSTEM_SCROLLBAR;
+            wchar_t* end = nullptr;
+            const long percent = std::wcstol(value.c_str(), &end, 10);
+            const bool percentage = r != ROLE_SYSTEM_PROGRESSBAR ||
+                                    (!value.empty() && end && std::wcscmp(end, L"%") == 0 && percent >= 0 && percent <= 100);
+            if (!named || !fits || !percentage)
                 good = false;
+        } else if (leaf && r != ROLE_SYSTEM_GRAPHIC && !named) {
+            listing += std::to_wstring(r) + L"\t" + name + L"\t(nothing to say)\t\n";
+            good = false;
         }
-        good = walkControls(accessible.get()) && good;
+        good = walkControls(accessible.get(), listing) && good;
     }
     return good;
 }
@@ -238,11 +262,19 @@ int printAccessible(const std::wstring& wanted)
     return walkAccessible(client.get(), wanted) || wanted.empty() ? 0 : 1;
 }
 
-int printControls()
+int printControls(const wchar_t* file)
 {
     ScopedCoInitialize com;
     const ComPtr<IAccessible> client = installerClient();
-    return client && walkControls(client.get()) ? 0 : 1;
+    std::wstring listing;
+    const bool good = client && walkControls(client.get(), listing);
+    FILE* out = file ? _wfopen(file, L"wb") : stdout;
+    if (!out)
+        return 2;
+    writeUtf8(listing, out);
+    if (file)
+        std::fclose(out);
+    return good ? 0 : 1;
 }
 
 }  // namespace
@@ -256,8 +288,8 @@ int wmain(int argc, wchar_t** argv)
         return argc == 3 ? setClipboard(argv[2]) : 2;
     if (command == L"damagedcopy")
         return argc == 4 ? damagedCopy(argv[2], argv[3]) : 2;
-    if (command == L"controls" && argc == 2)
-        return printControls();
+    if (command == L"controls" && argc <= 3)
+        return printControls(argc == 3 ? argv[2] : nullptr);
     if (command == L"accessible" && argc <= 3)
         return printAccessible(argc == 3 ? argv[2] : L"");
     if (argc != 2)

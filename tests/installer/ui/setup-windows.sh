@@ -8,6 +8,8 @@
 #   close-rules   progress page: close button disabled, system Close grey, Alt+F4 ignored; finish
 #                 page: Alt+F4 ignored, the close button finishes
 #   second        a second installer while the first shows its wizard: OK and close end it with 0
+#   second-keyboard the same with keys only (no mouse event after the start): the check window read
+#                 from outside, Enter (its OK) and Escape (its close) end it with 0
 #   minimised     the finish page reached while minimised keeps its height until restored
 #   leave-first   close button and Alt+F4 on the first page ask; Cancel and the box's close stay
 #   bad-folder    a folder on a drive that does not exist: 0.00G free; the path edit takes a display
@@ -133,8 +135,10 @@ activate() {
 # Every control Tab reaches in the window as it is now has a readable name and a fitting role,
 # read from this process's outside as a screen reader reads it; the list goes to the output.
 controls_named() {
-  local listing
-  listing=$(wine "$probe_exe" controls 2>/dev/null | tr -d '\r') || fail "a control without a usable name or role ($1):
+  local listing status
+  listing=$(wine "$probe_exe" controls 2>/dev/null); status=$?
+  listing=$(tr -d '\r' <<<"$listing")
+  [ $status = 0 ] || fail "a control without a usable name or role ($1):
 $listing"
   echo "controls ($1): $(echo "$listing" | cut -f1,2 | tr '\t\n' ': ')"
 }
@@ -323,6 +327,35 @@ second)
   setup_wait_exit "$first_pid"
   [ -e "$install_dir/Zorvi.exe" ] && fail "leaving the first page installed something"
   ;;
+second-keyboard)
+  xdotool mousemove 0 0  # before the start: the check windows must not open under the pointer
+  setup_start; first_pid=$last_pid
+  wizard
+  first_wid=$wid
+  for key in Return Escape; do
+    setup_start; second_pid=$last_pid
+    cid=$(find_window 356 216 60) || fail "the second installer showed no check window"
+    window_at "$cid"
+    wait_for 10 eval '[ "$(pixel second-key-$key $X $Y 356 216 $((m + 128)) $((m + 133)))" = "66 147 210" ]' ||
+      fail "the second installer's button did not turn into the blue OK button"
+    wid=$cid; activate
+    if [ $key = Return ]; then
+      controls_named "check window"
+      # OK has focus, unseen until the first key; Tab round the two buttons shows its ring.
+      keys Tab Tab
+      settle second-key-focus-ok $X $Y 356 216 || fail "the check window did not settle"
+    fi
+    keys $key
+    setup_wait_exit "$second_pid"
+  done
+  find_window 538 342 1 >/dev/null || fail "the first installer's wizard went"
+  wid=$first_wid; window_at "$wid"; activate
+  keys Escape
+  wait_for 10 prompt_shown second-key-leave || fail "Escape on the first page did not ask"
+  keys Return
+  setup_wait_exit "$first_pid"
+  [ -e "$install_dir/Zorvi.exe" ] && fail "leaving the first page installed something"
+  ;;
 minimised)
   export ZORVI_STUB_SLEEP_MS=5000
   setup_start; setup_pid=$last_pid
@@ -491,6 +524,15 @@ keyboard)
   # Back on install: agreement, link, then the custom-install toggle; Space opens the area.
   keys Tab Tab Tab
   settle key-focus-toggle $X $Y 538 342 || fail "the focused toggle did not settle"
+  # Its ring goes round the chevron and its text: along the toggle's middle row the ring's dark
+  # left side comes before the text's first blue pixel, and its right side after the chevron.
+  row=()
+  for x in $(seq 380 500); do row+=($((m + x)) $((m + toggle_y))); done
+  ring=$(grab key-focus-toggle-row $X $Y 538 342 "${row[@]}" | awk -F'[=, ]' '
+    $3 + $4 + $5 < 200 { if (d == "") d = $1; e = $1 }
+    $5 > $3 + 60 && t == "" { t = $1 }
+    END { print (d != "" && t != "" && d < t && e > '$((m + 484))') ? "round" : "open: dark " d " to " e ", text from " t }')
+  [ "$ring" = round ] || fail "the toggle's focus ring is not round the whole toggle ($ring)"
   keys space
   wid=$(find_window 538 453 5) || fail "Space on the toggle did not open the custom area"
   window_at "$wid"

@@ -23,6 +23,9 @@
 #include "LxGraphicsView.h"
 #include "LxPrinters.h"
 #include "LxGraphicsEditText.h"
+#include "LxGraphicsPixmapItem.h"
+#include "LxResourceLib.h"
+#include "LxUrl.h"
 #include "LxGraphicsSimpleTextItem.h"
 #include "LxWidgetEventHandler.h"
 #include "LxImageWidget.h"
@@ -311,7 +314,7 @@ TEST_F(AccessibilityTest, NavigationVisitsEveryWidgetWithItsNameRoleValueAndPlac
         const wchar_t* value;
         const LxGraphicsItem* item;
     };
-    const Expected expected[] = {{4, 48, L"25", progress}, {5, 42, L"C:\\Games", edit}, {6, 53, L"", image}};
+    const Expected expected[] = {{4, 48, L"25%", progress}, {5, 42, L"C:\\Games", edit}, {6, 53, L"", image}};
     for (const Expected& e : expected) {
         VARIANT id;
         VariantInit(&id);
@@ -341,6 +344,65 @@ TEST_F(AccessibilityTest, NavigationVisitsEveryWidgetWithItsNameRoleValueAndPlac
     VariantInit(&empty);
     ComPtr<IDispatch> none;
     EXPECT_EQ(window->get_accChild(empty, none.put()), E_INVALIDARG);
+}
+
+TEST_F(AccessibilityTest, PicturesAreGraphicsWithoutNameOrTabStopLayersStayContainersButtonsAreLeaves)
+{
+    auto* picture = new LxGraphicsPixmapItem(frame);
+    picture->setPixmap(imageFromUrl(LxUrl(L"lxgui:icon.png")));
+    picture->setPos(240, 120);
+    ASSERT_FALSE(picture->pixmap().isNull());
+    auto* named = new LxGraphicsPixmapItem(frame);
+    named->setPixmap(imageFromUrl(LxUrl(L"lxgui:icon.png")));
+    named->setAccessibleName(L"Done");
+    named->setPos(280, 120);
+    auto* layer = new LxGraphicsPixmapItem(frame);  // no image: it only holds items
+    layer->setPos(20, 160);
+    layer->setSize(40, 20);
+    (new LxGraphicsSimpleTextItem(layer))->setText(L"Text");
+    auto* empty = new LxGraphicsPixmapItem(frame);  // nor anything to hold: left out
+    empty->setPos(80, 160);
+    empty->setSize(40, 20);
+    auto* spacer = new LxGraphicsItem(frame);
+    spacer->setSize(40, 20);
+    (new LxGraphicsSimpleTextItem(frame))->setPos(140, 160);  // a text without text: left out too
+    ComPtr<IAccessible> window = client();
+    ASSERT_TRUE(window);
+    struct Expected {
+        long child;
+        long role;
+        const wchar_t* name;
+    };
+    const Expected expected[] = {{7, ROLE_SYSTEM_GRAPHIC, L""}, {8, ROLE_SYSTEM_GRAPHIC, L"Done"}, {9, 10, L"NoNameWidget"}};
+    for (const Expected& e : expected) {
+        VARIANT id;
+        VariantInit(&id);
+        id.vt = VT_I4;
+        id.lVal = e.child;
+        ComPtr<IDispatch> dispatch;
+        ASSERT_EQ(window->get_accChild(id, dispatch.put()), S_OK) << e.child;
+        ComPtr<IAccessible> child;
+        ASSERT_EQ(dispatch->QueryInterface(kIidAccessible, reinterpret_cast<void**>(child.put())), S_OK);
+        EXPECT_EQ(roleOf(child.get()), e.role) << e.child;
+        EXPECT_EQ(nameOf(child.get()), e.name) << e.child;
+        EXPECT_FALSE(stateOf(child.get()) & STATE_SYSTEM_FOCUSABLE) << e.child;
+    }
+    long children = 0;
+    EXPECT_EQ(window->get_accChildCount(&children), S_OK);
+    EXPECT_EQ(children, 9) << "the empty layer, the spacer and the empty text are no objects";
+    // A button is read as one: its state background, text and icon are no objects of their own.
+    VARIANT first;
+    VariantInit(&first);
+    first.vt = VT_I4;
+    first.lVal = 1;
+    ComPtr<IDispatch> dispatch;
+    ASSERT_EQ(window->get_accChild(first, dispatch.put()), S_OK);
+    ComPtr<IAccessible> button;
+    ASSERT_EQ(dispatch->QueryInterface(kIidAccessible, reinterpret_cast<void**>(button.put())), S_OK);
+    EXPECT_EQ(nameOf(button.get()), L"closeButton");
+    long count = -1;
+    ASSERT_EQ(button->get_accChildCount(&count), S_OK);
+    EXPECT_EQ(count, 0);
 }
 
 TEST_F(AccessibilityTest, DefaultActionsClickButtonsToggleCheckBoxesAndFocusEdits)

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,16 @@ TEST_F(KeyboardTest, FocusShowsFromTheFirstKeyOn)
     ok->setPos(350, 280);
     EXPECT_EQ(LxGraphicsScene::focusRingRect(ok).x + LxGraphicsScene::focusRingRect(ok).width,
               400 + LxGraphicsScene::kFocusRingOutset);
+    // A partner (the text of an image-only button) is inside the ring too, while it shows.
+    root->setFlag(LxGraphicsItem::ItemClipsChildrenToShape, false);
+    ok->setFocusRingPartner(link);
+    const LxRectF joined = LxGraphicsScene::focusRingRect(ok);
+    const LxRectF text = link->sceneBoundingRect(), button = ok->sceneBoundingRect();
+    EXPECT_EQ(joined.x, std::min(text.x, button.x) - LxGraphicsScene::kFocusRingOutset);
+    EXPECT_EQ(joined.y, text.y - LxGraphicsScene::kFocusRingOutset);
+    EXPECT_EQ(joined.y + joined.height, button.y + button.height + LxGraphicsScene::kFocusRingOutset);
+    link->setVisible(false);
+    EXPECT_EQ(LxGraphicsScene::focusRingRect(ok).y, button.y - LxGraphicsScene::kFocusRingOutset);
 }
 
 TEST_F(KeyboardTest, MessageBoxHoldsTheKeyboardWhileItShowsAndGivesItBack)
