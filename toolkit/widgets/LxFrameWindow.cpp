@@ -192,11 +192,37 @@ LxRectF LxFrameWindow::layerRect(double deviceWidth, double deviceHeight) const
     return {0, 0, deviceWidth / scale, deviceHeight / scale};
 }
 
+namespace {
+
+// The rectangle moved up and left as far as it takes to end inside the work area of the window's
+// monitor, but never past the area's top or left edge.
+LxRect keptInWorkArea(HWND hwnd, const LxRect& rect)
+{
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof(monitor);
+    if (!GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor))
+        return rect;
+    const RECT& work = monitor.rcWork;
+    int left = rect.left, top = rect.top;
+    if (rect.right >= work.right)
+        left = work.right - rect.width() > work.left ? work.right - rect.width() : work.left;
+    if (rect.bottom >= work.bottom)
+        top = work.bottom - rect.height() > work.top ? work.bottom - rect.height() : work.top;
+    return LxRect::fromSize(left, top, rect.width(), rect.height());
+}
+
+}  // namespace
+
 void LxFrameWindow::setWindowRect(const LxRect& rect)
 {
     m_rect = rect;
-    if (nativeWindowHandle()) {
-        nativeWindow()->setGeometry(deviceRect(rect));
+    if (HWND hwnd = nativeWindowHandle()) {
+        // A shown window that grows past its screen's work area (a page that opens a larger
+        // window, on a small screen at a large scale) moves up into it.
+        LxRect device = deviceRect(rect);
+        if (m_shownOnce && IsWindowVisible(hwnd) && !IsIconic(hwnd) && !IsZoomed(hwnd))
+            device = keptInWorkArea(hwnd, device);
+        nativeWindow()->setGeometry(device);
         return;
     }
     const LxRect device = deviceRect(rect);

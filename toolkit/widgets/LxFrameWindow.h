@@ -60,7 +60,8 @@ public:
     int windowIcon() const { return m_icon; }
     // Inclusive corners: the position in screen pixels, the size in 96-DPI units (the native
     // window is that size times its view's scale). Moves and sizes the native window when it
-    // exists and differs, else lays the layers out for that size.
+    // exists and differs (a shown window is kept inside its screen's work area), else lays the
+    // layers out for that size.
     void setWindowRect(const LxRect& rect);
     void setWindowGeometry(int x, int y, int width, int height);
     LxRect windowRect() const { return m_rect; }
