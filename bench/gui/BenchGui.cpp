@@ -2,8 +2,9 @@
 // window, repainted through the scene, view and window adapter (dirty area -> invalidation ->
 // WM_PAINT -> back buffer -> UpdateLayeredWindow), against a bare GDI+ fill of a DIB of the same
 // size presented with UpdateLayeredWindow. Runs alternate; medians are printed, with the drawing
-// time of each item kind alone and the cost of presenting only a button-sized dirty part. Asserts
-// nothing.
+// time of each item kind alone and the cost of presenting only a button-sized dirty part. Then the
+// same scene at 192 DPI (a view scale of 2: 1076 x 906 device pixels) against a bare window of
+// that device size. Asserts nothing.
 #include <windows.h>
 
 #include <algorithm>
@@ -126,16 +127,16 @@ LxGraphicsItem* buildWizard(LxGraphicsScene* scene)
 // The bare counterpart: a layered window over a DIB that GDI+ fills whole and that is presented.
 class BareWindow {
 public:
-    BareWindow()
+    explicit BareWindow(int width = kWidth, int height = kHeight) : m_width(width), m_height(height)
     {
         WNDCLASSW wc = {};
         wc.lpfnWndProc = DefWindowProcW;
         wc.hInstance = GetModuleHandleW(nullptr);
         wc.lpszClassName = L"BenchGuiBare";
         RegisterClassW(&wc);
-        m_hwnd = CreateWindowExW(WS_EX_LAYERED, wc.lpszClassName, nullptr, WS_POPUP, 600, 100, kWidth, kHeight,
+        m_hwnd = CreateWindowExW(WS_EX_LAYERED, wc.lpszClassName, nullptr, WS_POPUP, 600, 100, m_width, m_height,
                                  nullptr, nullptr, wc.hInstance, nullptr);
-        m_buffer.resize(kWidth, kHeight);
+        m_buffer.resize(m_width, m_height);
         ShowWindow(m_hwnd, SW_SHOWNOACTIVATE);
     }
     ~BareWindow() { DestroyWindow(m_hwnd); }
@@ -145,7 +146,7 @@ public:
         m_buffer.begin();
         HDC screen = GetDC(m_hwnd);
         POINT position = {600, 100}, source = {0, 0};
-        SIZE size = {kWidth, kHeight};
+        SIZE size = {m_width, m_height};
         BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
         UPDATELAYEREDWINDOWINFO info = {};
         info.cbSize = sizeof(info);
@@ -166,15 +167,60 @@ public:
         Gdiplus::GpGraphics* graphics = m_buffer.begin();
         LxGpBrush brush;
         LxGdip::GdipCreateSolidFill(0xfff6f8fa, reinterpret_cast<Gdiplus::GpSolidFill**>(brush.put()));
-        LxGdip::GdipFillRectangleI(graphics, brush.get(), 0, 0, kWidth, kHeight);
+        LxGdip::GdipFillRectangleI(graphics, brush.get(), 0, 0, m_width, m_height);
         m_buffer.end();
         present();
     }
 
 private:
+    int m_width;
+    int m_height;
     HWND m_hwnd = nullptr;
     LxBackBuffer m_buffer;
 };
+
+// The wizard scene at 192 DPI, repainted whole, against the bare window of its device size:
+// "<ours ms> <bare ms>" medians.
+void scaledRepaint(double scale, int runs, double* ours, double* bareMedian)
+{
+    LxGraphicsScene scene;
+    scene.setEventHandler(new LxDefaultSceneEventHandler());
+    scene.setFlag(LxGraphicsScene::OwnsTopLevelItems);
+    buildWizard(&scene);
+    LxGraphicsView view(&scene);
+    view.setEventHandler(new LxDefaultViewEventHandler());
+    const LxRectF size{0, 0, double(kWidth), double(kHeight)};
+    view.setSceneRect(size);
+    view.setViewportRect(size);
+    view.setScale(scale);
+    const int width = view.toDevice(kWidth), height = view.toDevice(kHeight);
+    view.setGeometry({0, 0, double(width), double(height)});
+    view.show(SW_SHOWNOACTIVATE, LxRect::fromSize(40, 40, width, height));
+    auto* window = static_cast<LxWindow*>(view.window());
+    HWND hwnd = window->hwnd();
+    BareWindow bare(width, height);
+    const auto repaint = [&] {
+        scene.update({-1, -1, kWidth + 2, kHeight + 2});
+        scene.processUpdates();
+        UpdateWindow(hwnd);
+    };
+    for (int i = 0; i < 5; ++i) {
+        repaint();
+        bare.repaint();
+    }
+    std::vector<double> times, bareTimes;
+    for (int i = 0; i < runs; ++i) {
+        double start = now();
+        repaint();
+        times.push_back(now() - start);
+        start = now();
+        bare.repaint();
+        bareTimes.push_back(now() - start);
+    }
+    *ours = median(times);
+    *bareMedian = median(bareTimes);
+    window->close();
+}
 
 }  // namespace
 
@@ -314,8 +360,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     for (const Kind& kind : kinds)
         wprintf(L"  drawing the %ls alone (%d): %.3f ms\n", kind.name, static_cast<int>(kind.items.size()),
                 median(kind.times));
+    window->close();
+    double scaled = 0, scaledBare = 0;
+    scaledRepaint(2.0, runs, &scaled, &scaledBare);
+    wprintf(L"full repaint of the wizard scene at 192 DPI (%d x %d device pixels): median %.3f ms; bare GDI+ fill "
+            L"and UpdateLayeredWindow of that size: %.3f ms; 192-DPI ratio=%.3f (target 2)\n",
+            lxRound(kWidth * 2.0), lxRound(kHeight * 2.0), scaled, scaledBare, scaledBare > 0 ? scaled / scaledBare : 0.0);
     wprintf(L"ratio=%.3f\n", plain > 0 ? full / plain : 0.0);
     fflush(stdout);
-    window->close();
     return 0;
 }

@@ -1,4 +1,5 @@
-// Both built programs carry their manifest (administrator rights, common controls 6) and icons.
+// Both built programs carry their manifest (administrator rights, common controls 6, DPI awareness)
+// and icons.
 
 #include <windows.h>
 
@@ -21,6 +22,10 @@ TEST(ProgramResources, ManifestAndIconsAreEmbedded)
         const std::string xml(text, SizeofResource(module.get(), manifest));
         EXPECT_NE(xml.find("level=\"requireAdministrator\" uiAccess=\"false\""), std::string::npos);
         EXPECT_NE(xml.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos);
+        // Aware of each monitor's DPI (v2, per-monitor before it, system-aware on Vista and 7):
+        // the windows scale themselves.
+        EXPECT_NE(xml.find(">true/pm</dpiAware>"), std::string::npos);
+        EXPECT_NE(xml.find(">PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos);
         for (int id : {101, 102})
             EXPECT_NE(FindResourceW(module.get(), MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(14)), nullptr) << "icon " << id;
     }

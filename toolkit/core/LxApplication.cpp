@@ -4,6 +4,8 @@
 
 #include "LxAssignLib.h"
 #include "LxDeferredDeleter.h"
+#include "LxDpi.h"
+#include "LxFont.h"
 #include "LxSingleton.h"
 #include "LxWeakRef.h"
 #include "LxWindow.h"
@@ -24,6 +26,8 @@ LxApplication::LxApplication()
     g_instance = this;
     LxDeferredDeleter::instance();
     LxAssignLib::instance()->installDefaults();
+    // Texts are measured at the size they are drawn at on the screen (see LxFont::layoutScale).
+    LxFont::setLayoutScale(lxScaleForDpi(lxDpiForWindow(nullptr)));
 }
 
 LxApplication::~LxApplication()

@@ -151,7 +151,7 @@ LX_EVENT_CLASS(LxMouseLeaveEvent, LxMouseEvent)
 LX_EVENT_CLASS(LxMouseMoveEvent, LxMouseEvent)
     // The grabber, else the stored target, else the scene's hover item, else the search.
     LxGraphicsItem* targetItem(LxGraphicsScene* scene) override;
-    LxPoint movement;  // view position minus that of the window's previous mouse event
+    LxPoint movement;  // view position minus that of the window's previous mouse event, in 96-DPI units
 };
 
 LX_EVENT_CLASS(LxMouseWheelEvent, LxMouseEvent)

@@ -64,18 +64,26 @@ GpGraphics* measuringGraphics()
     return m.graphics.get();
 }
 
+double g_layoutScale = 1.0;
+
 LxRectF measure(const LxString& text, const LxFont& font, int flags, double width)
 {
+    const double scale = g_layoutScale;
+    LxFont scaled = font;
+    if (scale != 1.0)
+        scaled.setSize(font.size() * scale);
     GpGraphics* graphics = measuringGraphics();
-    GpFont* gpFont = LxFont::sharedGdipFont(font);
+    GpFont* gpFont = LxFont::sharedGdipFont(scaled);
     LxGpStringFormat format = lxStringFormat(flags);
     if (!graphics || !gpFont || !format)
         return {};
-    RectF layout(0.0f, 0.0f, static_cast<REAL>(width), 0.0f);
+    RectF layout(0.0f, 0.0f, static_cast<REAL>(width * scale), 0.0f);
     RectF box(0.0f, 0.0f, 0.0f, 0.0f);
     LxGdip::GdipMeasureString(graphics, text.c_str(), static_cast<INT>(text.size()), gpFont, &layout, format.get(),
                               &box, nullptr, nullptr);
-    return {box.X, box.Y, box.Width, box.Height};
+    if (scale == 1.0)
+        return {box.X, box.Y, box.Width, box.Height};
+    return {box.X / scale, box.Y / scale, box.Width / scale, box.Height / scale};
 }
 
 }  // namespace
@@ -183,6 +191,17 @@ LxString LxFont::resolvedFamilyName(const LxFont& font)
     LxGpFontFamily owned(family);
     LxGdip::GdipGetFamilyName(family, name, LANG_NEUTRAL);
     return LxString(name);
+}
+
+void LxFont::setLayoutScale(double scale)
+{
+    if (scale > 0.0)
+        g_layoutScale = scale;
+}
+
+double LxFont::layoutScale()
+{
+    return g_layoutScale;
 }
 
 LxRectF LxFont::measureText(const LxString& text, const LxFont& font)

@@ -48,6 +48,13 @@ public:
     // The family the drawing font really uses (the sans-serif fallback's name for a missing one).
     static LxString resolvedFamilyName(const LxFont& font);
 
+    // The display scale texts are measured at (device pixels per 96-DPI unit, 1 at first): a
+    // text is measured with the font at its size times the scale, and the measures are given
+    // back in 96-DPI units, so that a text laid out by them fits where the painter draws it at
+    // the scaled size. The application sets it from the system's DPI when it starts.
+    static void setLayoutScale(double scale);
+    static double layoutScale();
+
     // Bounding box of the text laid out at (0, 0) without a layout size, trailing spaces counted.
     static LxRectF measureText(const LxString& text, const LxFont& font);
     // The same within a layout width, without clipping; the width is rounded up to an integer.

@@ -1,6 +1,7 @@
 #include "LxGraphicsPixmapItem.h"
 
 #include "LxResourceLib.h"
+#include "LxTransform.h"
 
 LX_DEFINE_CLASS(LxGraphicsPixmapItem, lxTypeTag("GPPM"), LxGraphicsItem)
 LX_DEFINE_CLASS(LxGraphicsMarginsPixmapItem, lxTypeTag("GMPP"), LxGraphicsItem)
@@ -106,6 +107,21 @@ void LxGraphicsMarginsPixmapItem::paint(LxPainter* painter, const void*)
         painter->drawImage(target, m_pixmap, LxRect::fromSize(0, 0, W, H));
         return;
     }
+    LxRectF device;
+    double sx = 1, sy = 1;
+    if (painter->scaledDevice(LxRectF{double(target.left), double(target.top), double(target.width()),
+                                      double(target.height())},
+                              &device, &sx, &sy)) {
+        const int dw = lxRound(device.width), dh = lxRound(device.height);
+        if (dw <= 0 || dh <= 0)
+            return;
+        if (const LxOffscreenLayer* kept = patch(dw, dh, double(dw) / target.width(), double(dh) / target.height())) {
+            painter->drawLayerAtDevice(*kept, lxRound(device.x), lxRound(device.y));
+            return;
+        }
+        drawPieces(*painter, target);
+        return;
+    }
     if (const LxOffscreenLayer* kept = patch(target.width(), target.height())) {
         painter->drawLayer(*kept, target.left, target.top);
         return;
@@ -113,11 +129,16 @@ void LxGraphicsMarginsPixmapItem::paint(LxPainter* painter, const void*)
     drawPieces(*painter, target);
 }
 
-const LxOffscreenLayer* LxGraphicsMarginsPixmapItem::patch(int width, int height)
+const LxOffscreenLayer* LxGraphicsMarginsPixmapItem::patch(int width, int height, double scaleX, double scaleY)
 {
     if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > kMaxPatchPixels) {
         m_patch.reset();
         return nullptr;
+    }
+    if (scaleX != m_patchScaleX || scaleY != m_patchScaleY) {
+        m_patchScaleX = scaleX;
+        m_patchScaleY = scaleY;
+        m_patchStale = true;
     }
     if (m_patch && !m_patchStale && m_patch->width() == width && m_patch->height() == height)
         return m_patch.get();
@@ -131,7 +152,12 @@ const LxOffscreenLayer* LxGraphicsMarginsPixmapItem::patch(int width, int height
     }
     {
         LxPainter painter(*m_patch);
-        drawPieces(painter, LxRect::fromSize(0, 0, width, height));
+        if (scaleX == 1.0 && scaleY == 1.0) {
+            drawPieces(painter, LxRect::fromSize(0, 0, width, height));
+        } else {
+            painter.setTransform(LxTransform(scaleX, 0, 0, scaleY, 0, 0));
+            drawPieces(painter, LxRect::fromSize(0, 0, lxRound(width / scaleX), lxRound(height / scaleY)));
+        }
     }
     LxGdip::GdipFlush(m_patch->graphics(), Gdiplus::FlushIntentionSync);
     m_patchStale = false;

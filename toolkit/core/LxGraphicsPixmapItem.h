@@ -66,7 +66,9 @@ private:
     // The pieces of the nine-patch into target, straight from the image.
     void drawPieces(LxPainter& painter, const LxRect& target) const;
     // The kept bitmap at the size, made anew when stale; null when none can be had.
-    const LxOffscreenLayer* patch(int width, int height);
+    // Scaled (a view at a DPI other than 96): the bitmap is kept in device pixels, the pieces
+    // drawn into it at the scales that map the item's size onto it.
+    const LxOffscreenLayer* patch(int width, int height, double scaleX = 1.0, double scaleY = 1.0);
 
     LxImage m_pixmap;
     LxMargins m_margins;
@@ -74,6 +76,8 @@ private:
     int m_frame = 0;
     std::unique_ptr<LxOffscreenLayer> m_patch;
     bool m_patchStale = true;
+    double m_patchScaleX = 1.0;
+    double m_patchScaleY = 1.0;
     int m_patchBuilds = 0;
 };
 

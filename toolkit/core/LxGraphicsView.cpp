@@ -112,20 +112,33 @@ void LxGraphicsView::setAspectMode(int mode)
     recomputeTransform();
 }
 
+void LxGraphicsView::setScale(double scale)
+{
+    if (!(scale > 0.0) || std::fabs(scale - m_scale) < 1e-9)
+        return;
+    m_scale = scale;
+    recomputeTransform();
+}
+
 void LxGraphicsView::recomputeTransform()
 {
     const LxRectF& s = m_sceneRect;
     const LxRectF& v = m_viewportRect;
-    if (s.isEmpty() || v.isEmpty())
-        return;
-    double sx = v.width / s.width;
-    double sy = v.height / s.height;
-    if (m_aspectMode == 1)
-        sx = sy = sx < sy ? sx : sy;
-    else if (m_aspectMode == 2)
-        sx = sy = sx > sy ? sx : sy;
-    m_transform = LxTransform::fromTranslate(-s.x, -s.y) * LxTransform(sx, 0, 0, sy, 0, 0)
-                  * LxTransform::fromTranslate(v.x, v.y);
+    const LxTransform scaled(m_scale, 0, 0, m_scale, 0, 0);
+    if (s.isEmpty() || v.isEmpty()) {
+        if (m_scale == 1.0)
+            return;
+        m_transform = scaled;
+    } else {
+        double sx = v.width / s.width;
+        double sy = v.height / s.height;
+        if (m_aspectMode == 1)
+            sx = sy = sx < sy ? sx : sy;
+        else if (m_aspectMode == 2)
+            sx = sy = sx > sy ? sx : sy;
+        m_transform = LxTransform::fromTranslate(-s.x, -s.y) * LxTransform(sx, 0, 0, sy, 0, 0)
+                      * LxTransform::fromTranslate(v.x, v.y) * scaled;
+    }
     m_inverse = m_transform.inverted();
     m_flags &= ~(SceneToViewIdentity | ViewToSceneIdentity);
     if (m_transform.isIdentity())

@@ -1,8 +1,13 @@
 #pragma once
 // LxGraphicsView: shows a scene in a native window. It maps between window and scene coordinates
-// (scene rectangle shown in the viewport rectangle, aspect kept by the smaller scale), receives
+// (scene rectangle shown in the viewport rectangle, aspect kept by the smaller scale, then the
+// whole multiplied by the view's scale), receives
 // every event of its window, turns the scene's repaint areas into one invalidation of the window
 // per repaint step, and draws the exposed part of the scene when the window paints.
+//
+// The scale is the one place where 96-DPI units become device pixels: scenes, items, fonts and
+// window sizes are given in 96-DPI units, and a window on a 144-DPI screen sets its view's scale
+// to 1.5 (see LxDpi.h). View, window and event coordinates are device pixels.
 //
 // The view speaks to its window only through LxViewWindow, so views run without any native window
 // (tests give them a recording one). UI thread only.
@@ -62,6 +67,12 @@ public:
     void setGeometry(const LxRectF& rect) { m_geometry = rect; }
     LxRectF geometry() const { return m_geometry; }
     void setAspectMode(int mode);
+    // Device pixels per 96-DPI unit (1 at first); the transform follows.
+    void setScale(double scale);
+    double scale() const { return m_scale; }
+    // A length in 96-DPI units in whole device pixels, and back (rounded to the nearest).
+    int toDevice(double length) const { return lxRound(length * m_scale); }
+    int fromDevice(double length) const { return lxRound(length / m_scale); }
     const LxTransform& transform() const { return m_transform; }
     unsigned flags() const { return m_flags; }
 
@@ -103,6 +114,7 @@ private:
     LxTransform m_transform;
     LxTransform m_inverse;
     int m_aspectMode = 1;
+    double m_scale = 1.0;
     LxColor m_background{0, 0, 0, 0};
     LxRect m_pendingUpdate;
     LxList<LxRect> m_updateRegion;

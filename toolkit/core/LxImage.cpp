@@ -4,6 +4,8 @@
 
 #include "DebugMessage.h"
 #include "LxPngDecoder.h"
+#include "LxResourceLib.h"
+#include "LxUrl.h"
 #include "MemPool.h"
 
 using namespace Gdiplus;
@@ -16,6 +18,8 @@ struct LxImageRecord {
     LxList<int> frameDelays;  // in 1/100 s, read for images with 2 or more frames
     int frameCount = 0;
     int activeFrame = 0;
+    LxImage renderings[3];        // at 1.25, 1.5 and 2 times the size, when looked up and found
+    unsigned renderingsLooked = 0;  // bit i: renderings[i] has been looked up
 
     static LxImageRecord* create()
     {
@@ -83,6 +87,50 @@ void LxImageRecord::initFrames()
             frameDelays.append(static_cast<int>(values[i]));
     }
     mp_free(block);
+}
+
+namespace {
+
+const double kRenderingScales[3] = {1.25, 1.5, 2.0};
+const wchar_t* const kRenderingSuffixes[3] = {L"@1.25x", L"@1.5x", L"@2x"};
+
+// The key with the suffix before the extension of its last path part; empty when it has none.
+LxString renderingKey(const LxString& key, const wchar_t* suffix)
+{
+    const auto& text = key.data();
+    const std::size_t dot = text.rfind(L'.');
+    const std::size_t slash = text.rfind(L'/');
+    if (dot == text.npos || (slash != text.npos && dot < slash))
+        return LxString();
+    LxString result(text.c_str(), dot);
+    result += suffix;
+    result += LxString(text.c_str() + dot, text.size() - dot);
+    return result;
+}
+
+}  // namespace
+
+LxImage LxImage::renderingFor(double scale) const
+{
+    if (!m_d || scale <= 1.0 + 1e-9 || m_d->frameCount >= 2 || m_d->key.isEmpty())
+        return *this;
+    int tier = 2;
+    for (int i = 0; i < 3; ++i)
+        if (scale <= kRenderingScales[i] + 1e-9) {
+            tier = i;
+            break;
+        }
+    for (int i = tier; i < 3; ++i) {
+        if (!(m_d->renderingsLooked & (1u << i))) {
+            m_d->renderingsLooked |= 1u << i;
+            const LxString key = renderingKey(m_d->key, kRenderingSuffixes[i]);
+            if (!key.isEmpty() && key.data().compare(0, 6, L"dll://") == 0)
+                m_d->renderings[i] = imageFromUrl(LxUrl(key));
+        }
+        if (!m_d->renderings[i].isNull())
+            return m_d->renderings[i];
+    }
+    return *this;
 }
 
 LxImage::LxImage(const LxImage& other) noexcept : m_d(other.m_d)

@@ -47,6 +47,14 @@ public:
 
     Gdiplus::GpBitmap* bitmap() const;
 
+    // The rendering of this image for drawing at the scale (device pixels per image pixel): the
+    // build renders every skin image at 1, 1.25, 1.5 and 2 times its size, the larger ones named
+    // with "@1.25x", "@1.5x" or "@2x" before the extension ("res/close@1.5x.png"). The smallest
+    // rendering at least as large as the scale, the 2x one beyond 2; this image itself at 1 and
+    // below, for images with several frames and when the cache has no such rendering. Each is
+    // looked up once per image and kept with it.
+    LxImage renderingFor(double scale) const;
+
 private:
     friend class LxImageCache;
     explicit LxImage(LxImageRecord* record) noexcept : m_d(record) {}

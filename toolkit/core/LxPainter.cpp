@@ -39,6 +39,21 @@ LxGpImageAttributes alphaMatrix(double alpha)
 
 }  // namespace
 
+class LxPainter::DeviceScope {
+public:
+    explicit DeviceScope(LxPainter& painter) : m_painter(painter)
+    {
+        m_painter.save();
+        m_painter.setTransform(LxTransform());
+    }
+    ~DeviceScope() { m_painter.restore(); }
+    DeviceScope(const DeviceScope&) = delete;
+    DeviceScope& operator=(const DeviceScope&) = delete;
+
+private:
+    LxPainter& m_painter;
+};
+
 LxPainter::LxPainter(LxOffscreenLayer& layer) : m_graphics(layer.graphics()), m_pixels(layer.pixels()) {}
 
 LxPainter::LxPainter(HDC dc)
@@ -74,6 +89,26 @@ bool whole(double value)
 }
 
 }  // namespace
+
+bool LxPainter::scaledDevice(const LxRectF& world, LxRectF* device, double* scaleX, double* scaleY) const
+{
+    if (!m_graphics)
+        return false;
+    LxGpMatrix matrix;
+    REAL e[6] = {1, 0, 0, 1, 0, 0};
+    if (LxGdip::GdipCreateMatrix(matrix.put()) != Ok || LxGdip::GdipGetWorldTransform(m_graphics, matrix.get()) != Ok
+        || LxGdip::GdipGetMatrixElements(matrix.get(), e) != Ok)
+        return false;
+    if (e[1] != 0.0f || e[2] != 0.0f || e[0] <= 0.0f || e[3] <= 0.0f || (e[0] == 1.0f && e[3] == 1.0f))
+        return false;
+    const double left = std::round(world.x * e[0] + e[4]), top = std::round(world.y * e[3] + e[5]);
+    const double right = std::round((world.x + world.width) * e[0] + e[4]);
+    const double bottom = std::round((world.y + world.height) * e[3] + e[5]);
+    *device = {left, top, right - left, bottom - top};
+    *scaleX = e[0];
+    *scaleY = e[3];
+    return true;
+}
 
 bool LxPainter::directArea(const LxRectF& world, LxRect* device, std::vector<LxRect>* parts) const
 {
@@ -250,6 +285,16 @@ bool LxPainter::drawImageDirect(const LxRect& target, const LxImage& image, cons
 
 void LxPainter::fillRect(const LxRectF& requested, const LxColor& color)
 {
+    LxRectF device;
+    double sx = 1, sy = 1;
+    if (scaledDevice(requested, &device, &sx, &sy)) {
+        // Scaled: the fill covers whole device pixels, so its edges stay sharp.
+        if (device.width > 0 && device.height > 0) {
+            DeviceScope scope(*this);
+            fillRect(device, color);
+        }
+        return;
+    }
     if (fillDirect(requested, color))
         return;
     // Only the part that can show is filled: the same pixels, less work for a small clip.
@@ -304,6 +349,13 @@ void LxPainter::drawImage(double x, double y, double width, double height, const
 {
     if (!m_graphics || image.isNull() || outsideClip({x, y, width, height}))
         return;
+    LxRectF device;
+    double sx = 1, sy = 1;
+    if (scaledDevice({x, y, width, height}, &device, &sx, &sy)) {
+        drawImage(LxRect::fromSize(lxRound(x), lxRound(y), lxRound(width), lxRound(height)), image,
+                  LxRect::fromSize(0, 0, image.width(), image.height()));
+        return;
+    }
     LxGpImageAttributes attributes = alphaAttributes(m_opacity);
     if (!attributes) {
         m_status = LxGdip::GdipDrawImageRect(m_graphics, image.bitmap(), f(x), f(y), f(width), f(height));
@@ -316,7 +368,42 @@ void LxPainter::drawImage(double x, double y, double width, double height, const
 
 void LxPainter::drawImage(const LxRect& target, const LxImage& image, const LxRect& source)
 {
-    if (!m_graphics || image.isNull() || drawImageDirect(target, image, source))
+    if (!m_graphics || image.isNull())
+        return;
+    LxRectF device;
+    double sx = 1, sy = 1;
+    if (scaledDevice(LxRectF{double(target.left), double(target.top), double(target.width()), double(target.height())},
+                     &device, &sx, &sy)) {
+        // Scaled: the part is drawn into whole device pixels (pieces that meet in world
+        // coordinates meet in device pixels too), from the image's rendering for the scale.
+        if (device.width > 0 && device.height > 0) {
+            DeviceScope scope(*this);
+            drawImageAt(LxRect::fromSize(lxRound(device.x), lxRound(device.y), lxRound(device.width),
+                                         lxRound(device.height)),
+                        image, source, sx > sy ? sx : sy);
+        }
+        return;
+    }
+    drawImageAt(target, image, source, 1.0);
+}
+
+void LxPainter::drawImageAt(const LxRect& target, const LxImage& image, const LxRect& source, double scale)
+{
+    if (scale > 1.0) {
+        // The rendering made for the scale, with the source part taken at its size.
+        const LxImage rendering = image.renderingFor(scale);
+        if (!rendering.sameRecord(image)) {
+            const double fx = double(rendering.width()) / image.width();
+            const double fy = double(rendering.height()) / image.height();
+            const LxRect part{lxRound(source.left * fx), lxRound(source.top * fy), lxRound((source.right + 1) * fx) - 1,
+                              lxRound((source.bottom + 1) * fy) - 1};
+            if (!part.isEmpty()) {
+                drawImageAt(target, rendering, part, 1.0);
+                return;
+            }
+        }
+    }
+    if (drawImageDirect(target, image, source))
         return;
     LxRectF to{double(target.left), double(target.top), double(target.width()), double(target.height())};
     LxRectF from{double(source.left), double(source.top), double(source.width()), double(source.height())};
@@ -344,6 +431,28 @@ void LxPainter::drawNinePatch(const LxRect& target, const LxImage& image, const 
 {
     if (image.isNull())
         return;
+    LxRectF device;
+    double sx = 1, sy = 1;
+    if (scaledDevice(LxRectF{double(target.left), double(target.top), double(target.width()), double(target.height())},
+                     &device, &sx, &sy)) {
+        // Scaled: the nine-patch is put together in device pixels from the image's rendering for
+        // the scale, its margins scaled with it, every piece at its natural size (nothing
+        // resampled, no seams between tiles). Without a rendering that large (beyond 2x, or an
+        // image the build did not render) each piece is mapped and stretched on its own.
+        const double scale = sx > sy ? sx : sy;
+        const LxImage rendering = image.renderingFor(scale);
+        const double fx = double(rendering.width()) / image.width();
+        const double fy = double(rendering.height()) / image.height();
+        if (fx + 0.05 >= sx && fy + 0.05 >= sy && device.width > 0 && device.height > 0) {
+            const LxMargins scaled{lxRound(m.left * fx), lxRound(m.top * fy), lxRound(m.right * fx),
+                                   lxRound(m.bottom * fy)};
+            DeviceScope scope(*this);
+            drawNinePatch(LxRect::fromSize(lxRound(device.x), lxRound(device.y), lxRound(device.width),
+                                           lxRound(device.height)),
+                          rendering, scaled);
+            return;
+        }
+    }
     const int W = image.width(), H = image.height();
     // The source's edge pieces and centre lie between the image's margins.
     const int E = W - m.right - m.left;
@@ -420,6 +529,23 @@ void LxPainter::drawText(const LxRectF& rect, const LxString& text, const LxFont
     if (!gpFont || !format
         || LxGdip::GdipCreateSolidFill(color.argb(), reinterpret_cast<GpSolidFill**>(brush.put())) != Ok)
         return;
+    LxRectF device;
+    double sx = 1, sy = 1;
+    if (scaledDevice(rect, &device, &sx, &sy) && sx == sy) {
+        // Scaled: the glyphs are made at the scaled size in device pixels (hinted there, not
+        // drawn small and stretched); one em more keeps the text on its line where its measure
+        // was made at another scale.
+        LxFont scaled = font;
+        scaled.setSize(font.size() * sx);
+        GpFont* deviceFont = LxFont::sharedGdipFont(scaled);
+        if (!deviceFont)
+            return;
+        DeviceScope scope(*this);
+        const RectF layout(f(device.x), f(device.y), f(device.width + scaled.size()), f(device.height + 1));
+        m_status = LxGdip::GdipDrawString(m_graphics, text.c_str(), static_cast<INT>(text.size()), deviceFont, &layout,
+                                          format.get(), brush.get());
+        return;
+    }
     const RectF layout(f(rect.x), f(rect.y), f(rect.width), f(rect.height));
     m_status = LxGdip::GdipDrawString(m_graphics, text.c_str(), static_cast<INT>(text.size()), gpFont, &layout,
                                       format.get(), brush.get());
@@ -460,6 +586,12 @@ void LxPainter::drawLayer(const LxOffscreenLayer& layer, int x, int y)
     m_status = LxGdip::GdipDrawImageRectRect(m_graphics, layer.bitmap(), f(to.x), f(to.y), f(to.width), f(to.height),
                                              f(from.x), f(from.y), f(from.width), f(from.height), UnitPixel,
                                              attributes.get(), nullptr, nullptr);
+}
+
+void LxPainter::drawLayerAtDevice(const LxOffscreenLayer& layer, int x, int y)
+{
+    DeviceScope scope(*this);
+    drawLayer(layer, x, y);
 }
 
 void LxPainter::save()

@@ -64,6 +64,14 @@ public:
     // The layer unscaled with its top-left corner at (x, y); only the part the clip leaves.
     void drawLayer(const LxOffscreenLayer& layer, int x, int y);
 
+    // Under a transform that scales (other than 1) and translates but neither rotates nor
+    // shears, as a view at a DPI other than 96 gives: the device rectangle of the world
+    // rectangle with its corners rounded to whole pixels, and the scale along each axis. False,
+    // with nothing written, for any other transform.
+    bool scaledDevice(const LxRectF& world, LxRectF* device, double* scaleX, double* scaleY) const;
+    // A layer drawn unscaled at a place in device pixels, whatever the world transform.
+    void drawLayerAtDevice(const LxOffscreenLayer& layer, int x, int y);
+
     void save();
     // Pops the last saved state; nothing when none is left.
     void restore();
@@ -92,6 +100,9 @@ protected:
     static LxGpImageAttributes alphaAttributes(double alpha);
 
 private:
+    // Draws in device pixels (world transform identity) until the scope ends.
+    class DeviceScope;
+
     // The device rectangle that a world rectangle covers and the parts of it that the clip and
     // the pixel rows leave, when all are whole pixels and the transform only translates: then the
     // pixels can be written directly. False otherwise (GDI+ draws).
@@ -100,6 +111,9 @@ private:
     bool drawLayerDirect(const LxOffscreenLayer& layer, int x, int y, double opacity);
     // An image part at whole pixels, at its size or stretched along a direction it does not vary in.
     bool drawImageDirect(const LxRect& target, const LxImage& image, const LxRect& part);
+    // The source part (in 96-DPI image pixels) into the target; scale is how many device pixels
+    // one source pixel covers, which picks the image's rendering.
+    void drawImageAt(const LxRect& target, const LxImage& image, const LxRect& source, double scale);
 
     LxGpGraphics m_owned;
     Gdiplus::GpGraphics* m_graphics = nullptr;

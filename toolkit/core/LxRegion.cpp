@@ -10,6 +10,14 @@ LxRegion::LxRegion(const LxRect& rect, int ellipseWidth, int ellipseHeight)
         m_region.reset();
 }
 
+void LxRegion::scale(double factor)
+{
+    LxGpMatrix matrix;
+    const auto f = static_cast<Gdiplus::REAL>(factor);
+    if (m_region && LxGdip::GdipCreateMatrix2(f, 0, 0, f, 0, 0, matrix.put()) == Gdiplus::Ok)
+        LxGdip::GdipTransformRegion(m_region.get(), matrix.get());
+}
+
 LxRegion::LxRegion(const LxRegion& other)
 {
     if (other.m_region && LxGdip::GdipCloneRegion(other.m_region.get(), m_region.put()) != Ok)

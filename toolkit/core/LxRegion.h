@@ -15,6 +15,9 @@ public:
     LxRegion& operator=(LxRegion&&) noexcept = default;
 
     bool isNull() const { return !m_region; }
+    // Multiplies every coordinate by the factor (a region built in device pixels, given to an
+    // item that a view scales, divides by the view's scale: it lands on whole pixels again).
+    void scale(double factor);
     Gdiplus::GpRegion* get() const { return m_region.get(); }
 
 private:

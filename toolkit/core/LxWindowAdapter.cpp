@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "LxAccessibility.h"
+#include "LxDpi.h"
 #include "LxEvent.h"
 #include "LxEventDispatcher.h"
 #include "LxGraphicsItem.h"
@@ -89,9 +90,13 @@ bool LxWindowAdapter::sendMouse(LxMouseEvent& event, POINT point, bool screenPoi
         event.mouse.viewPos = event.mouse.windowPos;
     }
     if (auto* move = lx_cast<LxMouseMoveEvent>(&event)) {
+        // In 96-DPI units, as what it moves is measured: the differences of the rounded scaled
+        // positions, so that a long drag adds up to where the pointer is.
+        const double scale = m_view ? m_view->scale() : 1.0;
+        const auto unit = [scale](int v) { return scale == 1.0 ? v : lxRound(v / scale); };
         if (m_lastMouse)
-            move->movement = {event.mouse.viewPos.x - m_lastMouse->mouse.viewPos.x,
-                              event.mouse.viewPos.y - m_lastMouse->mouse.viewPos.y};
+            move->movement = {unit(event.mouse.viewPos.x) - unit(m_lastMouse->mouse.viewPos.x),
+                              unit(event.mouse.viewPos.y) - unit(m_lastMouse->mouse.viewPos.y)};
     }
     if (!m_lastMouse)
         m_lastMouse = new LxSceneMouseEvent();
@@ -113,6 +118,13 @@ int keyModifiers()
            | ((GetKeyState(VK_CONTROL) & 0x8000) ? LxKeyEvent::Control : 0)
            | ((GetKeyState(VK_MENU) & 0x8000) ? LxKeyEvent::Alt : 0);
 }
+
+}  // namespace
+
+namespace {
+
+// WM_DPICHANGED, which older headers do not name.
+constexpr UINT kDpiChanged = 0x02E0;
 
 }  // namespace
 
@@ -189,6 +201,27 @@ bool LxWindowAdapter::processMessage(HWND hwnd, UINT message, WPARAM wParam, LPA
         event.deviceContext = reinterpret_cast<void*>(wParam);
         sendToView(event);
         *result = 1;
+        return true;
+    }
+    case kDpiChanged: {
+        // The window moved to a screen of another DPI (or the DPI changed): the view draws at the
+        // new scale and the window takes the rectangle the system suggests; its resize lays the
+        // scene out again.
+        if (m_view)
+            m_view->setScale(lxScaleForDpi(LOWORD(wParam)));
+        RECT before = {}, after = {};
+        GetClientRect(hwnd, &before);
+        if (const auto* suggested = reinterpret_cast<const RECT*>(lParam))
+            SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                         suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        GetClientRect(hwnd, &after);
+        if (EqualRect(&before, &after)) {
+            // No resize came: the scene is laid out for the new scale all the same.
+            LRESULT ignored = 0;
+            processMessage(hwnd, WM_SIZE, IsZoomed(hwnd) ? SIZE_MAXIMIZED : SIZE_RESTORED,
+                           MAKELPARAM(after.right, after.bottom), &ignored);
+        }
+        invalidate(LxRect());
         return true;
     }
     case WM_GETMINMAXINFO: {

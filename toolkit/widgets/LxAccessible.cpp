@@ -282,13 +282,16 @@ LxRect LxAccessibleObject::screenRectOf(const LxGraphicsItem* item)
     HWND hwnd = lxNativeWindowOf(item);
     if (!view)
         return LxRect();
+    // Through the view: at a DPI other than 96 the item covers its size times the view's scale.
     const LxPointF scenePoint = item->mapToScene(LxPointF{0, 0});
     const LxPointF viewPoint = view->mapFromScene(scenePoint);
+    const LxPointF viewEnd = view->mapFromScene(item->mapToScene(LxPointF{item->width(), item->height()}));
     POINT corner = {lxRound(viewPoint.x + view->geometry().x), lxRound(viewPoint.y + view->geometry().y)};
+    const bool scaled = view->scale() != 1.0;
+    const int width = scaled ? lxRound(viewEnd.x) - lxRound(viewPoint.x) : lxRound(item->width());
+    const int height = scaled ? lxRound(viewEnd.y) - lxRound(viewPoint.y) : lxRound(item->height());
     if (hwnd)
         ClientToScreen(hwnd, &corner);
-    const int width = lxRound(item->width());
-    const int height = lxRound(item->height());
     return LxRect::fromSize(corner.x, corner.y, width, height);
 }
 

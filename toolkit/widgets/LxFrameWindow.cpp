@@ -4,6 +4,7 @@
 
 #include "LxAnchors.h"
 #include "LxCursor.h"
+#include "LxDpi.h"
 #include "LxDefaultEventHandlers.h"
 #include "LxEvent.h"
 #include "LxEventHandler.h"
@@ -56,7 +57,8 @@ LxFrameWindow::LxFrameWindow(LxObject* objectParent) : LxObject(objectParent)
     viewHandler->setFilter(LxMoveEvent::staticClassInfo(), [this](LxGraphicsView*, LxEvent* event) {
         auto* move = static_cast<LxMoveEvent*>(event);
         if (m_shownOnce)
-            m_rect = LxRect::fromSize(move->pos.x, move->pos.y, move->windowWidth, move->windowHeight);
+            m_rect = LxRect::fromSize(move->pos.x, move->pos.y, m_view->fromDevice(move->windowWidth),
+                                      m_view->fromDevice(move->windowHeight));
         relay(event);
     });
     viewHandler->setFilter(LxNcHitTestEvent::staticClassInfo(), [this](LxGraphicsView*, LxEvent* event) {
@@ -177,14 +179,71 @@ void LxFrameWindow::setWindowIcon(int resourceId)
         nativeWindow()->setIcon(resourceId);
 }
 
+LxRect LxFrameWindow::deviceRect(const LxRect& rect) const
+{
+    return LxRect::fromSize(rect.left, rect.top, m_view->toDevice(rect.width()), m_view->toDevice(rect.height()));
+}
+
+LxRectF LxFrameWindow::layerRect(double deviceWidth, double deviceHeight) const
+{
+    // The content layer covers the device pixels exactly: its edges (and what is anchored to
+    // them) fall on whole pixels at any scale.
+    const double scale = m_view->scale();
+    return {0, 0, deviceWidth / scale, deviceHeight / scale};
+}
+
+namespace {
+
+// The rectangle moved up and left as far as it takes to end inside the work area of the window's
+// monitor, but never past the area's top or left edge.
+LxRect keptInWorkArea(HWND hwnd, const LxRect& rect)
+{
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof(monitor);
+    if (!GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor))
+        return rect;
+    const RECT& work = monitor.rcWork;
+    int left = rect.left, top = rect.top;
+    if (rect.right >= work.right)
+        left = work.right - rect.width() > work.left ? work.right - rect.width() : work.left;
+    if (rect.bottom >= work.bottom)
+        top = work.bottom - rect.height() > work.top ? work.bottom - rect.height() : work.top;
+    return LxRect::fromSize(left, top, rect.width(), rect.height());
+}
+
+}  // namespace
+
 void LxFrameWindow::setWindowRect(const LxRect& rect)
 {
     m_rect = rect;
-    if (nativeWindowHandle()) {
-        nativeWindow()->setGeometry(rect);
+    if (HWND hwnd = nativeWindowHandle()) {
+        // A shown window that grows past its screen's work area (a page that opens a larger
+        // window, on a small screen at a large scale) moves up into it.
+        LxRect device = deviceRect(rect);
+        if (m_shownOnce && IsWindowVisible(hwnd) && !IsIconic(hwnd) && !IsZoomed(hwnd))
+            device = keptInWorkArea(hwnd, device);
+        nativeWindow()->setGeometry(device);
         return;
     }
-    m_fullContentLayer->setGeometry(0, 0, rect.width(), rect.height());
+    const LxRect device = deviceRect(rect);
+    m_fullContentLayer->setGeometry(layerRect(device.width(), device.height()));
+}
+
+void LxFrameWindow::setDpi(int dpi)
+{
+    const double scale = lxScaleForDpi(dpi);
+    if (scale == m_view->scale())
+        return;
+    m_view->setScale(scale);
+    HWND hwnd = nativeWindowHandle();
+    if (!hwnd) {
+        setWindowRect(m_rect);
+        return;
+    }
+    // The native window's resize lays the layers out again; the same size (nothing to resize)
+    // still needs the new transform drawn.
+    nativeWindow()->setGeometry(deviceRect(m_rect));
+    nativeWindow()->invalidate(LxRect());
 }
 
 void LxFrameWindow::setWindowGeometry(int x, int y, int width, int height)
@@ -207,13 +266,14 @@ void LxFrameWindow::showWindow(int showCommand)
     const bool existed = nativeWindowHandle() != nullptr;
     if (!existed) {
         m_shownOnce = false;
-        const LxRectF size{0, 0, static_cast<double>(m_rect.width()), static_cast<double>(m_rect.height())};
+        const LxRect device = deviceRect(m_rect);
+        const LxRectF size = layerRect(device.width(), device.height());
         m_view->setSceneRect(size);
         m_view->setViewportRect(size);
-        m_view->setGeometry(size);
+        m_view->setGeometry({0, 0, static_cast<double>(device.width()), static_cast<double>(device.height())});
     }
     setVisible(true);
-    m_view->show(showCommand, m_rect);
+    m_view->show(showCommand, deviceRect(m_rect));
     if (!existed && nativeWindowHandle() && !m_connected) {
         nativeWindow()->destroyed.connect(this, &LxFrameWindow::nativeDestroyed);
         m_connected = true;
@@ -281,9 +341,19 @@ void LxFrameWindow::layOutForMargins(bool maximised)
     anchors->setMargins(m_shadowMargin);
     if (m_cornerRadius != 0) {
         const LxRectF bounds = m_contentContainer->boundingRect();
-        const LxRegion rounded(LxRect::fromSize(0, 0, lxRound(bounds.width), lxRound(bounds.height)),
-                               2 * m_cornerRadius, 2 * m_cornerRadius);
-        m_contentContainer->setClipRegion(&rounded);
+        const double scale = m_view->scale();
+        if (scale == 1.0) {
+            const LxRegion rounded(LxRect::fromSize(0, 0, lxRound(bounds.width), lxRound(bounds.height)),
+                                   2 * m_cornerRadius, 2 * m_cornerRadius);
+            m_contentContainer->setClipRegion(&rounded);
+        } else {
+            // Rounded in device pixels, so that the corners are as round as at 96 DPI and the
+            // clip's edges fall on whole pixels.
+            LxRegion rounded(LxRect::fromSize(0, 0, m_view->toDevice(bounds.width), m_view->toDevice(bounds.height)),
+                             2 * m_view->toDevice(m_cornerRadius), 2 * m_view->toDevice(m_cornerRadius));
+            rounded.scale(1.0 / scale);
+            m_contentContainer->setClipRegion(&rounded);
+        }
         m_contentContainer->setFlag(ItemClipsChildrenToShape, true);
     } else {
         m_contentContainer->setFlag(ItemClipsChildrenToShape, false);
@@ -293,7 +363,7 @@ void LxFrameWindow::layOutForMargins(bool maximised)
 
 void LxFrameWindow::onResize(LxResizeEvent* event)
 {
-    const LxRectF size{0, 0, event->clientWidth, event->clientHeight};
+    const LxRectF size = layerRect(event->clientWidth, event->clientHeight);
     m_fullContentLayer->setGeometry(size);
     m_view->setSceneRect(size);
     m_view->setViewportRect(size);
@@ -301,7 +371,7 @@ void LxFrameWindow::onResize(LxResizeEvent* event)
     // one wanted until the first show has applied it.
     const LxRectF& r = event->windowRect;
     if (m_shownOnce)
-        m_rect = LxRect::fromSize(lxRound(r.x), lxRound(r.y), lxRound(r.width), lxRound(r.height));
+        m_rect = LxRect::fromSize(lxRound(r.x), lxRound(r.y), m_view->fromDevice(r.width), m_view->fromDevice(r.height));
     layOutForMargins(event->sizeType == SIZE_MAXIMIZED || event->sizeType == SIZE_MAXSHOW);
 }
 
@@ -342,8 +412,10 @@ void LxFrameWindow::onHitTest(LxNcHitTestEvent* event)
         event->result = Client;
         return;
     }
-    const int x = event->screenPos.x - lxRound(event->windowRect.x);
-    const int y = event->screenPos.y - lxRound(event->windowRect.y);
+    // Device pixels from the window's corner, in 96-DPI units as the border is measured.
+    const double scale = m_view->scale();
+    const int x = static_cast<int>((event->screenPos.x - lxRound(event->windowRect.x)) / scale);
+    const int y = static_cast<int>((event->screenPos.y - lxRound(event->windowRect.y)) / scale);
     int code = borderHitCode(x, y);
     if (code == Client && testFlag(ItemIsMovable)) {
         // The widget under the cursor decides: mode 1 drags the window, 0 keeps the press, others
@@ -371,7 +443,11 @@ void LxFrameWindow::onShown()
     m_shownOnce = true;
     window->setTitle(m_title);
     window->setIcon(m_icon);
-    window->setGeometry(m_rect);
+    const int dpi = lxDpiForWindow(window->hwnd());
+    if (dpi != kLxDefaultDpi)
+        logPrint(L"LxFrameWindow::onShown, the window \"%ls\" is shown at %d DPI.", m_title.c_str(), dpi);
+    m_view->setScale(lxScaleForDpi(dpi));
+    window->setGeometry(deviceRect(m_rect));
     if (m_centerOnShow)
         window->centerWindow();
     if (!testAttribute(Resizable)) {

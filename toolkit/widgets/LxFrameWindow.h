@@ -58,8 +58,10 @@ public:
     // The icon resource of the program file, set as the window's big icon.
     void setWindowIcon(int resourceId);
     int windowIcon() const { return m_icon; }
-    // Inclusive corners in screen coordinates; moves and sizes the native window when it exists
-    // and differs, else lays the layers out for that size.
+    // Inclusive corners: the position in screen pixels, the size in 96-DPI units (the native
+    // window is that size times its view's scale). Moves and sizes the native window when it
+    // exists and differs (a shown window is kept inside its screen's work area), else lays the
+    // layers out for that size.
     void setWindowRect(const LxRect& rect);
     void setWindowGeometry(int x, int y, int width, int height);
     LxRect windowRect() const { return m_rect; }
@@ -72,6 +74,10 @@ public:
     int cornerRadius() const { return m_cornerRadius; }
     void setShadowMargin(int margin) { m_shadowMargin = margin; }
     int shadowMargin() const { return m_shadowMargin; }
+    // Draws the window at dpi / 96 (see lxScaleForDpi): the native window, when it exists, takes
+    // the scaled size and is laid out again. The first show takes the DPI the system gives the
+    // native window; WM_DPICHANGED the new one (through the window adapter).
+    void setDpi(int dpi);
 
     // Makes the native window on first use (at the stored rectangle), then shows it with the
     // Windows show command (SW_HIDE, SW_SHOWMAXIMIZED, SW_RESTORE, ...).
@@ -109,6 +115,8 @@ public:
     int borderHitCode(int x, int y) const;
 
 private:
+    LxRect deviceRect(const LxRect& rect) const;
+    LxRectF layerRect(double deviceWidth, double deviceHeight) const;
     void onResize(LxResizeEvent* event);
     void onHitTest(LxNcHitTestEvent* event);
     void onShown();

@@ -128,15 +128,23 @@ public:
             return charFormat->measure(LxString(text, static_cast<std::size_t>(length)));
         if (format >= static_cast<int>(m_fonts.size()))
             m_fonts.resize(static_cast<std::size_t>(format) + 1);
+        // At the display scale's font size, given back in 96-DPI units (see LxFont::layoutScale).
+        const double scale = LxFont::layoutScale();
         LxGpFont& font = m_fonts[static_cast<std::size_t>(format)];
-        if (!font)
-            font = LxFont::createGdipFont(charFormat->font());
+        if (!font) {
+            LxFont scaled = charFormat->font();
+            if (scale != 1.0)
+                scaled.setSize(scaled.size() * scale);
+            font = LxFont::createGdipFont(scaled);
+        }
         if (!font)
             return {};
         const Gdiplus::RectF layout(0.0f, 0.0f, 0.0f, 0.0f);
         Gdiplus::RectF box(0.0f, 0.0f, 0.0f, 0.0f);
         LxGdip::GdipMeasureString(m_graphics.get(), text, length, font.get(), &layout, m_format.get(), &box, nullptr,
                                   nullptr);
+        if (scale != 1.0)
+            return {box.Width / scale, box.Height / scale};
         return {box.Width, box.Height};
     }
 

@@ -29,6 +29,7 @@ public:
     LxProgressBar* progressBar() const { return m_bar; }
     LxPushButton* okButton() const { return m_ok; }
     LxPushButton* closeButton() const { return m_close; }
+    LxGraphicsPixmapItem* statusPicture() const { return m_status; }
 
     // The bar takes the larger of value and its current value.
     void advanceTo(double value);

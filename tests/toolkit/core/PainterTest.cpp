@@ -242,12 +242,20 @@ TEST_F(PainterTest, DirectWritesGiveGdiplusPixels)
              p.fillRect({3, 4, 20, 10}, kTeal);
          },
          0, 0},
+        // Scaled (a view at a DPI other than 96), a fill covers whole device pixels: written
+        // directly too.
         {"fill scaled",
          [&](LxPainter& p) {
              p.setTransform(LxTransform(2, 0, 0, 2, 1, 1));
              p.fillRect({3, 4, 10, 5}, kTeal);
          },
-         0, 0},
+         1, 0},
+        {"fill scaled by 1.25",
+         [&](LxPainter& p) {
+             p.setTransform(LxTransform(1.25, 0, 0, 1.25, 0, 0));
+             p.fillRect({3, 3, 10, 7}, kTeal);
+         },
+         1, 0},
         {"fill in two clip rectangles",
          [&](LxPainter& p) {
              p.setClipRect({0, 0, 10, 10}, 0);
@@ -330,4 +338,43 @@ TEST_F(PainterTest, StretchedPartKeepsItsColourToTheEdges)
             ASSERT_TRUE(colorNear(layer.pixel(x, y), inside ? LxColor{0x9a, 0xa6, 0xb0, 255} : kNone, 0))
                 << x << "," << y;
         }
+}
+
+TEST_F(PainterTest, ScaledDrawingLandsOnWholeDevicePixelsAndTextGrowsWithTheScale)
+{
+    // The ink rows of a capital drawn at the scale: glyphs are made at the scaled size.
+    const auto inkHeight = [](double scale) {
+        LxOffscreenLayer layer(120, 120);
+        LxPainter painter(layer);
+        painter.setTransform(LxTransform(scale, 0, 0, scale, 0, 0));
+        painter.drawText({2, 2, 40, 24}, L"H", LxFont(LxFont().family(), 14));
+        LxGdip::GdipFlush(layer.graphics(), Gdiplus::FlushIntentionSync);
+        int top = -1, bottom = -1;
+        for (int y = 0; y < layer.height(); ++y)
+            for (int x = 0; x < layer.width(); ++x)
+                if (layer.pixel(x, y).a > 64) {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                }
+        return top < 0 ? 0 : bottom - top + 1;
+    };
+    const int ink = inkHeight(1.0);
+    ASSERT_GT(ink, 5);
+    for (const double scale : {1.25, 1.5, 2.0}) {
+        SCOPED_TRACE(testing::Message() << "scale " << scale);
+        // A fill covers whole device pixels: no edge is half transparent.
+        LxOffscreenLayer layer(40, 40);
+        LxPainter painter(layer);
+        painter.setTransform(LxTransform(scale, 0, 0, scale, 0, 0));
+        painter.fillRect({3, 3, 10, 7}, kRed);
+        LxGdip::GdipFlush(layer.graphics(), Gdiplus::FlushIntentionSync);
+        const LxRect device{lxRound(3 * scale), lxRound(3 * scale), lxRound(13 * scale) - 1, lxRound(10 * scale) - 1};
+        for (int y = 0; y < layer.height(); ++y)
+            for (int x = 0; x < layer.width(); ++x) {
+                const bool inside = x >= device.left && x <= device.right && y >= device.top && y <= device.bottom;
+                ASSERT_TRUE(colorNear(layer.pixel(x, y), inside ? kRed : kNone, 0)) << x << ", " << y;
+            }
+        const int scaledInk = inkHeight(scale);
+        EXPECT_NEAR(scaledInk, ink * scale, 1.5) << "ink " << ink << " at 96 DPI";
+    }
 }

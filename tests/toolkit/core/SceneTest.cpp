@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "LxDpi.h"
 #include "LxGraphicsSceneIndex.h"
 #include "MessagePump.h"
 #include "SceneFixture.h"
@@ -265,4 +266,41 @@ TEST_F(SceneItemsTest, ViewScalesTheSceneIntoItsViewportKeepingTheAspect)
     ASSERT_TRUE(pumpUntil([&] { return !scene->updatePending(); }, 5000));
     ASSERT_EQ(window.invalidated.size(), 1u);
     EXPECT_EQ(window.invalidated[0], (LxRect{100, 50, 139, 69}));
+}
+
+TEST_F(SceneItemsTest, ViewScaleForTheDpiTurnsNinetySixDpiUnitsIntoDevicePixels)
+{
+    // What the system reports, the scale drawn at (0 and too little as 96 DPI, too much as 480),
+    // and the item at (40, 20, 32, 12) in device pixels.
+    const struct {
+        int dpi;
+        double scale;
+        LxRect device;
+    } rows[] = {
+        {0, 1.0, {40, 20, 71, 31}},       {72, 1.0, {40, 20, 71, 31}},     {96, 1.0, {40, 20, 71, 31}},
+        {120, 1.25, {50, 25, 89, 39}},    {144, 1.5, {60, 30, 107, 47}},   {192, 2.0, {80, 40, 143, 63}},
+        {480, 5.0, {200, 100, 359, 159}}, {960, 5.0, {200, 100, 359, 159}},
+    };
+    LxGraphicsItem* item = probe(L"item", nullptr, 40, 20, 32, 12);
+    handlerOf(item)->accepts = {LxMouseDbClickEvent::staticClassInfo()};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.dpi << " DPI");
+        view->setScale(lxScaleForDpi(row.dpi));
+        EXPECT_EQ(view->scale(), row.scale);
+        EXPECT_EQ(view->mapFromScene(item->sceneBoundingRect()).toAlignedRect(), row.device);
+
+        // A click at the device place of the item's point (8, 4) reaches it there.
+        log.clear();
+        EXPECT_TRUE(mouse<LxMouseDbClickEvent>(lxRound(48 * row.scale), lxRound(24 * row.scale)));
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].itemPos, (LxPointF{8, 4}));
+
+        // Its repaint is its device rectangle.
+        ASSERT_TRUE(pumpUntil([&] { return !scene->updatePending(); }, 5000));
+        window.invalidated.clear();
+        item->update();
+        ASSERT_TRUE(pumpUntil([&] { return !scene->updatePending(); }, 5000));
+        ASSERT_EQ(window.invalidated.size(), 1u);
+        EXPECT_EQ(window.invalidated[0], row.device);
+    }
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "DrawingFixture.h"
+#include "LxResourceLib.h"
+#include "LxTransform.h"
+#include "LxUrl.h"
 #include "TestSupport.h"
 
 namespace {
@@ -85,5 +88,53 @@ TEST_F(SkinTest, ProgramIconsCarryEveryRenderedSize)
         const auto* header = static_cast<const WORD*>(LockResource(LoadResource(module.get(), group)));
         ASSERT_NE(header, nullptr);
         EXPECT_EQ(header[2], row.images);  // GRPICONDIR: reserved, type, count
+    }
+}
+
+TEST_F(SkinTest, ScaledDrawingTakesTheRenderingForTheScalePixelForPixel)
+{
+    const LxImage image = imageFromUrl(LxUrl(L"lxgui:close_normal.png"));
+    ASSERT_FALSE(image.isNull());
+    ASSERT_EQ(image.width(), 44);
+    ASSERT_EQ(image.height(), 22);
+    // The scale a window draws at, and the rendering's size: the smallest at least as large,
+    // the 2x one beyond.
+    const struct {
+        double scale;
+        int width, height;
+    } rows[] = {{1.0, 44, 22},   {1.1, 55, 28},  {1.25, 55, 28}, {1.3, 66, 33},
+                {1.5, 66, 33},   {1.75, 88, 44}, {2.0, 88, 44},  {3.0, 88, 44}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << "scale " << row.scale);
+        const LxImage rendering = image.renderingFor(row.scale);
+        EXPECT_EQ(rendering.width(), row.width);
+        EXPECT_EQ(rendering.height(), row.height);
+        EXPECT_EQ(rendering.sameRecord(image), row.scale == 1.0);
+    }
+    // Drawn at 1.5 and 2 from a place of whole device pixels, the window shows the rendering's
+    // own pixels, none resampled.
+    for (const double scale : {1.5, 2.0}) {
+        SCOPED_TRACE(testing::Message() << "drawn at " << scale);
+        const LxImage rendering = image.renderingFor(scale);
+        LxOffscreenLayer layer(120, 60);
+        LxPainter painter(layer);
+        painter.setTransform(LxTransform(scale, 0, 0, scale, 0, 0));
+        painter.drawImage(LxRect::fromSize(2, 2, 44, 22), image, LxRect::fromSize(0, 0, 44, 22));
+        LxGdip::GdipFlush(layer.graphics(), Gdiplus::FlushIntentionSync);
+        Gdiplus::Rect all(0, 0, rendering.width(), rendering.height());
+        Gdiplus::BitmapData data = {};
+        ASSERT_EQ(LxGdip::GdipBitmapLockBits(rendering.bitmap(), &all, Gdiplus::ImageLockModeRead,
+                                              PixelFormat32bppPARGB, &data),
+                  Gdiplus::Ok);
+        const int origin = lxRound(2 * scale);
+        const LxPixelBuffer drawn = layer.pixels();
+        int differing = 0;
+        for (int y = 0; y < rendering.height(); ++y) {
+            const auto* row = reinterpret_cast<const unsigned*>(static_cast<const unsigned char*>(data.Scan0) + y * data.Stride);
+            for (int x = 0; x < rendering.width(); ++x)
+                differing += drawn.row(origin + y)[origin + x] != row[x];
+        }
+        LxGdip::GdipBitmapUnlockBits(rendering.bitmap(), &data);
+        EXPECT_EQ(differing, 0);
     }
 }

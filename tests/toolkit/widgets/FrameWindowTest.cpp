@@ -375,3 +375,41 @@ TEST_F(FrameWindowTest, TitleBarIconAndCaptionDragAndItsButtonsAct)
     ASSERT_TRUE(pumpUntil([&] { return frame->nativeWindowHandle() == nullptr; }, 3000));
     EXPECT_FALSE(frame->isVisible());
 }
+
+TEST_F(FrameWindowTest, ADpiChangeLaysTheWindowOutAtTheNewScaleInTheSuggestedRectangle)
+{
+    build();
+    show();
+    ASSERT_EQ(frame->view()->scale(), 1.0);
+    // The system's message as it comes when the window reaches a screen of another DPI: the new
+    // DPI and the rectangle it suggests, which the window takes.
+    const struct {
+        int dpi;
+        RECT suggested;
+        double scale;
+    } steps[] = {{144, {120, 110, 570, 410}, 1.5}, {192, {60, 50, 660, 450}, 2.0}, {96, {100, 100, 400, 300}, 1.0}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(testing::Message() << step.dpi << " DPI");
+        SendMessageW(hwnd(), 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(step.dpi, step.dpi),
+                     reinterpret_cast<LPARAM>(&step.suggested));
+        const RECT& s = step.suggested;
+        EXPECT_EQ(windowRectOf(hwnd()), (LxRect{s.left, s.top, s.right - 1, s.bottom - 1}));
+        EXPECT_EQ(frame->view()->scale(), step.scale);
+        EXPECT_EQ(frame->windowRect(), LxRect::fromSize(s.left, s.top, 300, 200)) << "sizes stay in 96-DPI units";
+        ASSERT_TRUE(awaitPainted(*frame));
+        const auto device = [&](int v) { return lxRound(v * step.scale); };
+        // The picture (window 40, 40, 60 x 40) and the widget (160, 40) at their device places,
+        // their edges on whole pixels; the hit test finds them there.
+        EXPECT_EQ(pixelAt(*frame, device(40), device(40)), 0xff285ac8u);
+        EXPECT_EQ(pixelAt(*frame, device(100) - 1, device(80) - 1), 0xff285ac8u);
+        EXPECT_NE(pixelAt(*frame, device(100), device(60)), 0xff285ac8u);
+        EXPECT_EQ(pixelAt(*frame, device(190), device(60)), 0xffc83c28u);
+        EXPECT_EQ(hitTest(device(70), device(60)), HTCAPTION);
+        EXPECT_EQ(hitTest(device(190), device(60)), HTCLIENT);
+        // The 4-pixel resize border scales with the window; just inside the content, the
+        // background drags.
+        EXPECT_EQ(hitTest(device(4) - 1, device(100)), HTLEFT);
+        EXPECT_EQ(hitTest(device(10), device(100)), HTCAPTION);
+        saveWindow(*frame, (L"frame-dpi-" + std::to_wstring(step.dpi) + L".png").c_str());
+    }
+}
