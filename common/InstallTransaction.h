@@ -62,8 +62,10 @@ public:
     bool prepareFile(const std::wstring& path);
     // Journals at once, with a single flush, that each of these files that exists now will be
     // moved aside before a new file replaces it; prepareFile then moves it without a flush of its
-    // own. False (logged) when the journal cannot be written: nothing is reserved then, and
-    // prepareFile journals each move itself.
+    // own. A folder below the install folder whose every file is among paths (and that holds no
+    // link and no folder without such a file) is moved aside whole at once instead; one that cannot
+    // be moved leaves its files to prepareFile. False (logged) when the journal cannot be written:
+    // nothing is reserved or moved then, and prepareFile journals each move itself.
     bool reserveReplacements(const std::vector<std::wstring>& paths);
     // Makes folder and its missing parents, noting each one made. False (logged) when it cannot.
     bool makeFolder(const std::wstring& folder);
