@@ -92,44 +92,39 @@ bool whole(double value)
 
 bool LxPainter::scaledDevice(const LxRectF& world, LxRectF* device, double* scaleX, double* scaleY) const
 {
-    if (!m_graphics)
+    LxTransform t;
+    if (!worldTransform(&t))
         return false;
-    LxGpMatrix matrix;
-    REAL e[6] = {1, 0, 0, 1, 0, 0};
-    if (LxGdip::GdipCreateMatrix(matrix.put()) != Ok || LxGdip::GdipGetWorldTransform(m_graphics, matrix.get()) != Ok
-        || LxGdip::GdipGetMatrixElements(matrix.get(), e) != Ok)
+    if (t.m12 != 0.0 || t.m21 != 0.0 || t.m11 <= 0.0 || t.m22 <= 0.0 || (t.m11 == 1.0 && t.m22 == 1.0))
         return false;
-    if (e[1] != 0.0f || e[2] != 0.0f || e[0] <= 0.0f || e[3] <= 0.0f || (e[0] == 1.0f && e[3] == 1.0f))
-        return false;
-    const double left = std::round(world.x * e[0] + e[4]), top = std::round(world.y * e[3] + e[5]);
-    const double right = std::round((world.x + world.width) * e[0] + e[4]);
-    const double bottom = std::round((world.y + world.height) * e[3] + e[5]);
+    const double left = std::round(world.x * t.m11 + t.dx), top = std::round(world.y * t.m22 + t.dy);
+    const double right = std::round((world.x + world.width) * t.m11 + t.dx);
+    const double bottom = std::round((world.y + world.height) * t.m22 + t.dy);
     *device = {left, top, right - left, bottom - top};
-    *scaleX = e[0];
-    *scaleY = e[3];
+    *scaleX = t.m11;
+    *scaleY = t.m22;
     return true;
 }
 
 bool LxPainter::directArea(const LxRectF& world, LxRect* device, std::vector<LxRect>* parts) const
 {
     parts->clear();
-    if (!m_graphics || m_pixels.isNull())
+    LxTransform t;
+    if (m_pixels.isNull() || !worldTransform(&t))
         return false;
-    LxGpMatrix matrix;
-    REAL e[6] = {1, 0, 0, 1, 0, 0};
-    if (LxGdip::GdipCreateMatrix(matrix.put()) != Ok || LxGdip::GdipGetWorldTransform(m_graphics, matrix.get()) != Ok
-        || LxGdip::GdipGetMatrixElements(matrix.get(), e) != Ok)
+    if (t.m11 != 1.0 || t.m12 != 0.0 || t.m21 != 0.0 || t.m22 != 1.0)
         return false;
-    if (e[0] != 1.0f || e[1] != 0.0f || e[2] != 0.0f || e[3] != 1.0f)
-        return false;
-    const double x = world.x + e[4], y = world.y + e[5];
+    const double x = world.x + t.dx, y = world.y + t.dy;
     if (!whole(x) || !whole(y) || !whole(world.width) || !whole(world.height))
         return false;
     *device = LxRect::fromSize(int(std::round(x)), int(std::round(y)), int(std::round(world.width)),
                                int(std::round(world.height)));
     const LxRect reach = device->intersected(LxRect::fromSize(0, 0, m_pixels.width, m_pixels.height));
     // The clip, in device pixels: none, or rectangles of whole pixels (a rounded region is one
-    // rectangle per row at its corners).
+    // rectangle per row at its corners). It is kept in world units: the translation maps it.
+    LxGpMatrix matrix;
+    if (LxGdip::GdipCreateMatrix2(1, 0, 0, 1, f(t.dx), f(t.dy), matrix.put()) != Ok)
+        return false;
     LxGpRegion clip;
     BOOL infinite = FALSE;
     if (LxGdip::GdipCreateRegion(clip.put()) != Ok || LxGdip::GdipGetClip(m_graphics, clip.get()) != Ok
@@ -619,14 +614,23 @@ void LxPainter::setTransform(const LxTransform& t)
     m_status = LxGdip::GdipSetWorldTransform(m_graphics, matrix.get());
 }
 
-LxTransform LxPainter::transform() const
+bool LxPainter::worldTransform(LxTransform* transform) const
 {
     LxGpMatrix matrix;
     REAL e[6] = {1, 0, 0, 1, 0, 0};
-    if (m_graphics && LxGdip::GdipCreateMatrix(matrix.put()) == Ok
-        && LxGdip::GdipGetWorldTransform(m_graphics, matrix.get()) == Ok)
-        LxGdip::GdipGetMatrixElements(matrix.get(), e);
-    return {e[0], e[1], e[2], e[3], e[4], e[5]};
+    if (!m_graphics || LxGdip::GdipCreateMatrix(matrix.put()) != Ok
+        || LxGdip::GdipGetWorldTransform(m_graphics, matrix.get()) != Ok
+        || LxGdip::GdipGetMatrixElements(matrix.get(), e) != Ok)
+        return false;
+    *transform = {e[0], e[1], e[2], e[3], e[4], e[5]};
+    return true;
+}
+
+LxTransform LxPainter::transform() const
+{
+    LxTransform t = {1, 0, 0, 1, 0, 0};
+    worldTransform(&t);
+    return t;
 }
 
 void LxPainter::setClipRect(const LxRectF& rect, int mode)

@@ -103,6 +103,10 @@ private:
     // Draws in device pixels (world transform identity) until the scope ends.
     class DeviceScope;
 
+    // The graphics' world transform; false, with *transform untouched, without graphics or when
+    // GDI+ cannot tell it.
+    bool worldTransform(LxTransform* transform) const;
+
     // The device rectangle that a world rectangle covers and the parts of it that the clip and
     // the pixel rows leave, when all are whole pixels and the transform only translates: then the
     // pixels can be written directly. False otherwise (GDI+ draws).
