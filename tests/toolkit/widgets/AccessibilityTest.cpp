@@ -117,6 +117,20 @@ ComPtr<IAccessible> takeAccessible(VARIANT& v)
     return object;
 }
 
+// The object's child object at index (from 1); null when it has none there.
+ComPtr<IAccessible> childAt(IAccessible* object, long index)
+{
+    VARIANT id;
+    VariantInit(&id);
+    id.vt = VT_I4;
+    id.lVal = index;
+    ComPtr<IDispatch> dispatch;
+    ComPtr<IAccessible> child;
+    if (object->get_accChild(id, dispatch.put()) == S_OK && dispatch)
+        dispatch->QueryInterface(kIidAccessible, reinterpret_cast<void**>(child.put()));
+    return child;
+}
+
 class AccessibilityTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -316,19 +330,17 @@ TEST_F(AccessibilityTest, NavigationVisitsEveryWidgetWithItsNameRoleValueAndPlac
     };
     const Expected expected[] = {{4, 48, L"25%", progress}, {5, 42, L"C:\\Games", edit}, {6, 53, L"", image}};
     for (const Expected& e : expected) {
-        VARIANT id;
-        VariantInit(&id);
-        id.vt = VT_I4;
-        id.lVal = e.child;
-        ComPtr<IDispatch> dispatch;
-        ASSERT_EQ(window->get_accChild(id, dispatch.put()), S_OK) << e.child;
-        ComPtr<IAccessible> child;
-        ASSERT_EQ(dispatch->QueryInterface(kIidAccessible, reinterpret_cast<void**>(child.put())), S_OK);
+        const ComPtr<IAccessible> child = childAt(window.get(), e.child);
+        ASSERT_TRUE(child) << e.child;
         EXPECT_EQ(roleOf(child.get()), e.role);
         EXPECT_EQ(valueOf(child.get()), e.value);
         EXPECT_EQ(nameOf(child.get()), L"NoNameWidget");
         EXPECT_EQ(locationOf(child.get()), screenRect(e.item));
         // The same answers through the parent with the child's identifier.
+        VARIANT id;
+        VariantInit(&id);
+        id.vt = VT_I4;
+        id.lVal = e.child;
         VARIANT role;
         VariantInit(&role);
         EXPECT_EQ(window->get_accRole(id, &role), S_OK);
@@ -375,14 +387,8 @@ TEST_F(AccessibilityTest, PicturesAreGraphicsWithoutNameOrTabStopLayersStayConta
     };
     const Expected expected[] = {{7, ROLE_SYSTEM_GRAPHIC, L""}, {8, ROLE_SYSTEM_GRAPHIC, L"Done"}, {9, 10, L"NoNameWidget"}};
     for (const Expected& e : expected) {
-        VARIANT id;
-        VariantInit(&id);
-        id.vt = VT_I4;
-        id.lVal = e.child;
-        ComPtr<IDispatch> dispatch;
-        ASSERT_EQ(window->get_accChild(id, dispatch.put()), S_OK) << e.child;
-        ComPtr<IAccessible> child;
-        ASSERT_EQ(dispatch->QueryInterface(kIidAccessible, reinterpret_cast<void**>(child.put())), S_OK);
+        const ComPtr<IAccessible> child = childAt(window.get(), e.child);
+        ASSERT_TRUE(child) << e.child;
         EXPECT_EQ(roleOf(child.get()), e.role) << e.child;
         EXPECT_EQ(nameOf(child.get()), e.name) << e.child;
         EXPECT_FALSE(stateOf(child.get()) & STATE_SYSTEM_FOCUSABLE) << e.child;
@@ -391,14 +397,8 @@ TEST_F(AccessibilityTest, PicturesAreGraphicsWithoutNameOrTabStopLayersStayConta
     EXPECT_EQ(window->get_accChildCount(&children), S_OK);
     EXPECT_EQ(children, 9) << "the empty layer, the spacer and the empty text are no objects";
     // A button is read as one: its state background, text and icon are no objects of their own.
-    VARIANT first;
-    VariantInit(&first);
-    first.vt = VT_I4;
-    first.lVal = 1;
-    ComPtr<IDispatch> dispatch;
-    ASSERT_EQ(window->get_accChild(first, dispatch.put()), S_OK);
-    ComPtr<IAccessible> button;
-    ASSERT_EQ(dispatch->QueryInterface(kIidAccessible, reinterpret_cast<void**>(button.put())), S_OK);
+    const ComPtr<IAccessible> button = childAt(window.get(), 1);
+    ASSERT_TRUE(button);
     EXPECT_EQ(nameOf(button.get()), L"closeButton");
     long count = -1;
     ASSERT_EQ(button->get_accChildCount(&count), S_OK);
@@ -452,14 +452,8 @@ TEST_F(AccessibilityTest, ObjectsOfDestroyedItemsFailAndNothingIsKeptAlive)
 {
     ComPtr<IAccessible> window = client();
     ASSERT_TRUE(window);
-    VARIANT id;
-    VariantInit(&id);
-    id.vt = VT_I4;
-    id.lVal = 1;
-    ComPtr<IDispatch> dispatch;
-    ASSERT_EQ(window->get_accChild(id, dispatch.put()), S_OK);
-    ComPtr<IAccessible> button;
-    ASSERT_EQ(dispatch->QueryInterface(kIidAccessible, reinterpret_cast<void**>(button.put())), S_OK);
+    const ComPtr<IAccessible> button = childAt(window.get(), 1);
+    ASSERT_TRUE(button);
     delete closeButton;
     closeButton = nullptr;
     BSTR name = nullptr;
