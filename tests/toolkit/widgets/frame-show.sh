@@ -12,17 +12,20 @@ gallery_window 'lxgallery frame'
 x0=$X y0=$Y
 
 # The caption and the borders are dragged by the system's own move and size loop, not by the
-# program: the loop takes the press, the moves and the release and hands the program nothing it
-# could answer between them (a key sent meanwhile to learn that a step was handled can go unseen).
-# So these drags go at a hand's pace, and the window's new place and size are awaited afterwards.
-# system_drag X Y DX DY: presses at (X, Y), moves by (DX, DY) in two steps and releases.
+# program, which moves or sizes the window with each move it takes. So each step is sent once the
+# window stands where the step before put it (at most 10 s each).
+# step_to X Y WIDTH HEIGHT POINTER_X POINTER_Y: moves the pointer, then awaits that geometry.
+step_to() {
+  xdotool mousemove "$5" "$6"
+  gallery_await 10 "a drag step did not take the window to $1,$2 ${3}x$4" \
+    'echo "${X},${Y} ${WIDTH}x${HEIGHT}"' gallery_geometry_is "$1" "$2" "$3" "$4"
+}
+# system_drag X Y DX DY: presses on the caption at (X, Y), moves by (DX, DY) in two steps and releases.
 system_drag() {
+  local left=$X top=$Y
   xdotool mousemove "$1" "$2" mousedown 1
-  sleep 0.3  # pace
-  xdotool mousemove $(($1 + $3 / 2)) $(($2 + $4 / 2))
-  sleep 0.3  # pace
-  xdotool mousemove $(($1 + $3)) $(($2 + $4))
-  sleep 0.3  # pace
+  step_to $((left + $3 / 2)) $((top + $4 / 2)) "$WIDTH" "$HEIGHT" $(($1 + $3 / 2)) $(($2 + $4 / 2))
+  step_to $((left + $3)) $((top + $4)) "$WIDTH" "$HEIGHT" $(($1 + $3)) $(($2 + $4))
   xdotool mouseup 1
 }
 
@@ -34,15 +37,15 @@ gallery_poll 10 gallery_geometry_is $((x0 + 60)) $((y0 + 40)) "$WIDTH" "$HEIGHT"
 
 # Presses at ($1, $2) in the window, moves by ($3, $4) in five steps and releases; then waits at
 # most 10 s for the window to reach the size the drag asks for, in its place, and leaves X, Y,
-# WIDTH and HEIGHT at what it saw last, for the check that follows. The pointer rests on the
-# border before the press, as a user's would.
+# WIDTH and HEIGHT at what it saw last, for the check that follows.
 border_drag() {
   local left=$X top=$Y width=$((WIDTH + $3)) height=$((HEIGHT + $4))
-  xdotool mousemove $((X + $1)) $((Y + $2))
-  sleep 0.3  # pace
-  xdotool mousedown 1
-  sleep 0.3  # pace
-  for i in 1 2 3 4 5; do xdotool mousemove $((X + $1 + $3 * i / 5)) $((Y + $2 + $4 * i / 5)); sleep 0.2; done
+  local x=$((X + $1)) y=$((Y + $2)) i
+  xdotool mousemove "$x" "$y" mousedown 1
+  for i in 1 2 3 4 5; do
+    step_to "$left" "$top" $((width - $3 + $3 * i / 5)) $((height - $4 + $4 * i / 5)) \
+      $((x + $3 * i / 5)) $((y + $4 * i / 5))
+  done
   xdotool mouseup 1
   gallery_poll 10 gallery_geometry_is "$left" "$top" "$width" "$height"
 }
