@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 
+#include "InstallRecord.h"
 #include "PathNames.h"
 #include "Paths.h"
 #include "ProtectedFolders.h"
@@ -425,7 +426,7 @@ bool CInstallTransaction::rollback()
         return true;
     logPrint(L"CInstallTransaction::rollback, undoing the installation in %ls.", m_installFolder.c_str());
     m_journal.reset();
-    const bool restored = _undo(m_steps);
+    const bool restored = _undo(m_steps, m_installFolder);
     if (restored) {
         DeleteFileW((m_rollbackFolder + kJournalName).c_str());
         DeleteFileW(_notePath().c_str());
@@ -442,9 +443,10 @@ bool CInstallTransaction::rollback()
     return restored;
 }
 
-bool CInstallTransaction::_undo(const std::vector<Step>& steps)
+bool CInstallTransaction::_undo(const std::vector<Step>& steps, const std::wstring& installFolder)
 {
     bool restored = true;
+    std::vector<std::wstring> movedAside;
     for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
         switch (step->kind) {
         case Step::NewFile:
@@ -457,10 +459,11 @@ bool CInstallTransaction::_undo(const std::vector<Step>& steps)
                 // A program running from it (the half-updated folder's own uninstaller, say): its file
                 // may be renamed though not deleted. Out of the way, so that the old one can come back;
                 // deleted when the system restarts.
-                const std::wstring old = step->path + L".old";
+                const std::wstring old = movedAsidePath(step->path);
                 deleteFileAnyway(old);
                 if (MoveFileExW(step->path.c_str(), old.c_str(), MOVEFILE_REPLACE_EXISTING)) {
                     MoveFileExW(old.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+                    movedAside.push_back(old);
                     logPrint(L"CInstallTransaction::rollback, the new file %ls is in use (last error %d); moved "
                              L"aside to %ls, which goes at restart",
                              step->path.c_str(), static_cast<int>(error), old.c_str());
@@ -491,7 +494,26 @@ bool CInstallTransaction::_undo(const std::vector<Step>& steps)
         }
         }
     }
+    if (restored && !movedAside.empty())
+        _recordMovedAside(installFolder, movedAside);
     return restored;
+}
+
+void CInstallTransaction::_recordMovedAside(const std::wstring& installFolder, const std::vector<std::wstring>& files)
+{
+    // The restored installation's record lists them, so that whoever removes or replaces that
+    // installation next removes them too, once the program that held them has ended.
+    std::vector<std::wstring> entries;
+    if (!readInstallRecord(installFolder, &entries))
+        return;
+    const std::wstring folder = withBackslash(installFolder);
+    for (const std::wstring& file : files) {
+        if (file.size() > folder.size() && samePath(file.substr(0, folder.size()), folder))
+            entries.push_back(file.substr(folder.size()));
+    }
+    if (writeInstallRecord(installFolder, entries))
+        logPrint(L"CInstallTransaction::rollback, the install record of %ls lists what was moved aside.",
+                 installFolder.c_str());
 }
 
 bool CInstallTransaction::_readJournal(const std::wstring& file, std::vector<Step>* steps)
@@ -681,7 +703,7 @@ bool CInstallTransaction::recoverInterrupted(const std::wstring& installFolder)
             recovered = false;
             continue;
         }
-        if (!_undo(steps)) {
+        if (!_undo(steps, folder)) {
             logPrint(L"CInstallTransaction::recoverInterrupted, the previous installation in %ls could not be "
                      L"restored completely; the journal stays.",
                      folder.c_str());

@@ -83,6 +83,9 @@ public:
 
     // The rollback folder of an install folder (which ends in a backslash).
     static std::wstring rollbackFolder(const std::wstring& installFolder);
+    // Where a rollback moves a new file that a running program holds, so that the old one can come
+    // back ("<file>.old"; deleted at restart and listed in the restored install record).
+    static std::wstring movedAsidePath(const std::wstring& file) { return file + L".old"; }
     // Undoes what a run that did not end its transaction left: the journal in installFolder's
     // rollback folder, and the one that the data folder's note names. Logs what it does; true when
     // nothing was left, or all of it was undone. A rollback folder without a journal (a committed
@@ -98,8 +101,11 @@ private:
     bool _journal(const Step& step);
     static std::string _journalLine(const Step& step);
     std::wstring _nextStash();
-    // Reverse replay of steps; true when every moved item is back.
-    static bool _undo(const std::vector<Step>& steps);
+    // Reverse replay of steps; true when every moved item is back. A new file that a running
+    // program holds is moved aside to "<name>.old" instead (deleted at restart); when everything is
+    // restored, the install record of installFolder, if it has one, lists those files too.
+    static bool _undo(const std::vector<Step>& steps, const std::wstring& installFolder);
+    static void _recordMovedAside(const std::wstring& installFolder, const std::vector<std::wstring>& files);
     static bool _readJournal(const std::wstring& file, std::vector<Step>* steps);
     // The folders the steps made that are empty now, after the rollback folder has gone.
     static void _removeNewFolders(const std::vector<Step>& steps);

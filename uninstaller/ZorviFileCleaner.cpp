@@ -191,12 +191,13 @@ void ZorviFileCleaner::_closeRemoval()
         removeEmptyPublisherFolder(m_path);
 }
 
-bool ZorviFileCleaner::finishRemoval(const std::wstring& removedPath)
+bool ZorviFileCleaner::finishRemoval()
 {
-    const auto found = std::find_if(m_remaining.begin(), m_remaining.end(),
-                                    [&](const std::wstring& path) { return samePath(path, removedPath); });
-    if (found != m_remaining.end() && GetFileAttributesW(removedPath.c_str()) == INVALID_FILE_ATTRIBUTES)
-        m_remaining.erase(found);
+    m_remaining.erase(std::remove_if(m_remaining.begin(), m_remaining.end(),
+                                     [](const std::wstring& path) {
+                                         return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+                                     }),
+                      m_remaining.end());
     m_sparedProgram.clear();  // from now on it counts like any other file
     if (m_hasRecord && !m_path.empty())
         _updateRecord();

@@ -49,10 +49,11 @@ public:
     // After execute: what stayed of the installation (full paths; with no record, everything left
     // in the install folder).
     const std::vector<std::wstring>& remaining() const { return m_remaining; }
-    // After the caller has deleted path (the quiet uninstaller's own program, which runs until the
-    // cleaning is done): takes it off remaining() when it is gone and rewrites the record, or deletes
-    // it when nothing remains. True when nothing of the installation remains.
-    bool finishRemoval(const std::wstring& removedPath);
+    // After the caller has deleted what the spared process held (the quiet uninstaller's own
+    // program, which runs until the cleaning is done): takes what is gone off remaining() and
+    // rewrites the record, or deletes it when nothing remains. True when nothing of the installation
+    // remains.
+    bool finishRemoval();
 
     // Deletes a file, read-only or not, logging the outcome; true when it is gone. A file that
     // stays keeps its attributes.

@@ -7,6 +7,7 @@
 
 #include "ComSupport.h"
 #include "InstallRecord.h"
+#include "InstallTransaction.h"
 #include "PathNames.h"
 #include "Paths.h"
 #include "QuietLink.h"
@@ -251,9 +252,11 @@ void ZorviUninstallCore::setSparedProcess(DWORD processId, const std::wstring& p
 
 std::vector<std::wstring> ZorviUninstallCore::remainingEntries(const std::wstring& except) const
 {
+    // The program's file may have been moved aside while it ran, by a rollback that put the
+    // previous one back.
     std::vector<std::wstring> entries;
     for (const std::wstring& path : m_cleaner->remaining())
-        if (except.empty() || !samePath(path, except))
+        if (except.empty() || (!samePath(path, except) && !samePath(path, CInstallTransaction::movedAsidePath(except))))
             entries.push_back(path);
     return entries;
 }
@@ -263,12 +266,25 @@ bool ZorviUninstallCore::removeUninstallerAndFolder(const std::wstring& uninstal
     const size_t slash = uninstallerProgram.find_last_of(L'\\');
     const bool inInstallFolder =
         slash != std::wstring::npos && samePath(uninstallerProgram.substr(0, slash + 1), m_path);
-    if (inInstallFolder && GetFileAttributesW(uninstallerProgram.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        // The system may hold the ended program's image a moment longer.
-        for (int attempt = 0; attempt < 50 && !ZorviFileCleaner::deleteInstalledFile(uninstallerProgram); ++attempt)
-            Sleep(100);
+    // The ended program's own file, and what else of the installation it held: its file may have
+    // been moved aside while it ran (a rollback puts the previous uninstaller back in its place).
+    // The system may hold the ended program's image a moment longer.
+    std::vector<std::wstring> left = m_cleaner->remaining();
+    if (inInstallFolder && GetFileAttributesW(uninstallerProgram.c_str()) != INVALID_FILE_ATTRIBUTES)
+        left.push_back(uninstallerProgram);
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        bool gone = true;
+        for (const std::wstring& path : left) {
+            const DWORD attributes = GetFileAttributesW(path.c_str());
+            if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                !ZorviFileCleaner::deleteInstalledFile(path))
+                gone = false;
+        }
+        if (gone)
+            break;
+        Sleep(100);
     }
-    const bool complete = m_cleaner->finishRemoval(uninstallerProgram);
+    const bool complete = m_cleaner->finishRemoval();
     // The ended uninstaller may hold the folder (as its current folder) a moment longer.
     bool removed = m_path.empty() || GetFileAttributesW(m_path.c_str()) == INVALID_FILE_ATTRIBUTES;
     DWORD error = 0;

@@ -53,13 +53,15 @@ public:
     // The file cleaner spares this process and its program (see ZorviFileCleaner::setSparedProcess).
     void setSparedProcess(DWORD processId, const std::wstring& program);
     // After the cleaning: what stayed of the installation (ZorviFileCleaner::remaining), but the
-    // file except.
+    // file except and where a rollback moved it aside while it ran.
     std::vector<std::wstring> remainingEntries(const std::wstring& except) const;
     // After the quiet uninstaller has ended: deletes its program file when it lies in the install
-    // folder (retrying for a few seconds while the system still holds the ended program's image),
-    // updates the install record, then removes the install folder when it is empty (retrying
-    // likewise while it is in use) and an empty "tenvale" folder above it. True when nothing of the
-    // installation remains (files the installation did not put there may keep the folder).
+    // folder, and the installed files that stayed (the ended program may have held one: its own
+    // file, moved aside by a rollback while it ran), retrying for a few seconds while the system
+    // still holds the ended program's image; then updates the install record and removes the
+    // install folder when it is empty (retrying likewise while it is in use) and an empty "tenvale"
+    // folder above it. True when nothing of the installation remains (files the installation did
+    // not put there may keep the folder).
     bool removeUninstallerAndFolder(const std::wstring& uninstallerProgram);
 
     // Removes, in HKEY_CURRENT_USER, the Run value "Zorvi" when it starts a program of the install
