@@ -3,7 +3,11 @@
 // IItemOutputer that decides where each item goes. The archive bytes are read in place, never
 // copied. Each solid block is decoded incrementally and cut into its items by their recorded sizes
 // (ArchiveReader.h); the decoded bytes travel in buffers of a few MiB to a writer thread, so that
-// writing overlaps decoding and the memory held stays bounded whatever the size of the archive.
+// writing overlaps decoding and the memory held stays bounded whatever the size of the archive. An
+// archive of several solid blocks is decoded by several threads at once (decodeThreadCount: one
+// per block, at most one per logical processor), each with its own dictionaries and kChunkCount
+// buffers of kChunkSize bytes; the one writer takes their items in turn, a whole item at a time.
+// A one-block archive is decoded on the calling thread, in order, as before.
 
 #include <cstdint>
 #include <functional>
@@ -26,7 +30,9 @@ public:
     // name (the outputer's checkName) and the coders of every solid block. On the first failure it
     // logs a line and returns false; the bytes must stay valid until extract() returns.
     bool open(const unsigned char* bytes, size_t size, const unsigned char* expectedDigest, IItemOutputer& outputer);
-    // Hands every item of the opened archive to the outputer, in order, with progress after each,
+    // Hands every item of the opened archive to the outputer (in archive order within each solid
+    // block; the blocks of different decoding threads interleave by whole items), with progress
+    // after each,
     // checking each file's CRC as it completes. Stops after the current item on a stop request or
     // when canContinue() is false. True when every item was handled; on a damaged item (logged with
     // its name), a failed output or a stop request it returns false and items written before stay.

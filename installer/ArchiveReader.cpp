@@ -1,5 +1,6 @@
 #include "ArchiveReader.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -64,7 +65,7 @@ void heapFree(ISzAllocPtr, void* address)
 
 const ISzAlloc kHeap = {heapAlloc, heapFree};
 constexpr size_t kLookBufferSize = static_cast<size_t>(1) << 18;
-constexpr UInt32 kNoFolder = 0xFFFFFFFFu;
+constexpr UInt32 kNoFolder = kArchiveNoBlock;
 
 String16 itemName(const CSzArEx& db, UInt32 index, std::vector<UInt16>* buffer)
 {
@@ -79,6 +80,16 @@ String16 itemName(const CSzArEx& db, UInt32 index, std::vector<UInt16>* buffer)
 }
 
 } // namespace
+
+unsigned decodeThreadCount(UInt32 blocks, unsigned processors)
+{
+    UInt32 count = blocks;
+    if (count > processors)
+        count = processors;
+    if (count > kMaxDecodeThreads)
+        count = kMaxDecodeThreads;
+    return count < 1 ? 1 : static_cast<unsigned>(count);
+}
 
 void computeArchiveDigest(const unsigned char* bytes, size_t size, unsigned char digest[kArchiveDigestSize])
 {
@@ -185,7 +196,33 @@ uint64_t CArchiveReader::unpackedSize(const std::function<bool(const String16& n
     return total;
 }
 
-SRes CArchiveReader::decode(IChunkQueue& queue, IStopQuery* stopQuery) const
+std::vector<unsigned> CArchiveReader::assignBlocks(unsigned threads) const
+{
+    if (!isOpen())
+        return {};
+    const CSzArEx& db = m_archive->db;
+    const UInt32 count = db.db.NumFolders;
+    std::vector<unsigned> thread(count, 0);
+    if (threads <= 1)
+        return thread;
+    std::vector<UInt32> order(count);
+    for (UInt32 f = 0; f < count; ++f)
+        order[f] = f;
+    std::stable_sort(order.begin(), order.end(), [&db](UInt32 a, UInt32 b) {
+        return SzAr_GetFolderUnpackSize(&db.db, a) > SzAr_GetFolderUnpackSize(&db.db, b);
+    });
+    std::vector<UInt64> load(threads, 0);
+    for (UInt32 f : order) {
+        const unsigned lightest =
+            static_cast<unsigned>(std::min_element(load.begin(), load.end()) - load.begin());
+        thread[f] = lightest;
+        load[lightest] += SzAr_GetFolderUnpackSize(&db.db, f);
+    }
+    return thread;
+}
+
+SRes CArchiveReader::decode(IChunkQueue& queue, IStopQuery* stopQuery,
+                            const std::function<bool(UInt32 block)>& takes) const
 {
     if (!isOpen())
         return SZ_ERROR_FAIL;
@@ -196,6 +233,8 @@ SRes CArchiveReader::decode(IChunkQueue& queue, IStopQuery* stopQuery) const
     SRes result = SZ_OK;
     for (UInt32 i = 0; i < db.NumFiles && result == SZ_OK; ++i) {
         const UInt32 itemFolder = db.FileToFolder[i];
+        if (takes && !takes(itemFolder))
+            continue;
         UInt64 left = itemFolder == kNoFolder ? 0 : SzArEx_GetFileSize(&db, i);
         if (itemFolder != kNoFolder && itemFolder != folder) {
             folder = itemFolder;
@@ -248,23 +287,30 @@ CPieceWriter::CPieceWriter(const CSzArEx& db, IItemOutputer& outputer, IStopQuer
 bool CPieceWriter::write(const ArchiveChunk& chunk)
 {
     for (const ArchivePiece& piece : chunk.pieces) {
-        if (!m_itemOpen && !beginItem(piece.item))
-            return false;
-        if (piece.size > 0) {
-            const Byte* data = chunk.data.get() + piece.offset;
-            m_crc = CrcUpdate(m_crc, data, piece.size);
-            if (m_fileBegun && !m_outputer.writeFile(data, piece.size)) {
-                m_outputer.endFile(false);
-                m_itemOpen = m_fileBegun = false;
-                m_result = SZ_ERROR_FAIL;
-                return false;
-            }
-            if (m_accepted && !m_inPieces)
-                m_whole.insert(m_whole.end(), data, data + piece.size);
-        }
-        if (piece.last && !endItem())
+        if (!writePiece(chunk.data.get(), piece))
             return false;
     }
+    return true;
+}
+
+bool CPieceWriter::writePiece(const Byte* chunkData, const ArchivePiece& piece)
+{
+    if (!m_itemOpen && !beginItem(piece.item))
+        return false;
+    if (piece.size > 0) {
+        const Byte* data = chunkData + piece.offset;
+        m_crc = CrcUpdate(m_crc, data, piece.size);
+        if (m_fileBegun && !m_outputer.writeFile(data, piece.size)) {
+            m_outputer.endFile(false);
+            m_itemOpen = m_fileBegun = false;
+            m_result = SZ_ERROR_FAIL;
+            return false;
+        }
+        if (m_accepted && !m_inPieces)
+            m_whole.insert(m_whole.end(), data, data + piece.size);
+    }
+    if (piece.last && !endItem())
+        return false;
     return true;
 }
 
@@ -315,8 +361,9 @@ bool CPieceWriter::endItem()
         m_result = intact ? SZ_ERROR_FAIL : SZ_ERROR_CRC;
         return false;
     }
+    ++m_handled;
     if (m_accepted)
-        m_outputer.onProgress(static_cast<int>(m_item), static_cast<int>(m_db.NumFiles));
+        m_outputer.onProgress(static_cast<int>(m_handled - 1), static_cast<int>(m_db.NumFiles));
     if (m_stopQuery && m_stopQuery->isStopRequested()) {
         m_result = SZ_ERROR_FAIL;
         return false;

@@ -56,6 +56,17 @@ void computeArchiveDigest(const unsigned char* bytes, size_t size, unsigned char
 constexpr size_t kChunkSize = static_cast<size_t>(4) << 20;
 constexpr unsigned kChunkCount = 4;
 
+// The block of items without data (folders, empty files) in CSzArEx::FileToFolder.
+constexpr UInt32 kArchiveNoBlock = 0xFFFFFFFFu;
+
+// The most solid blocks decoded at once: each decoding thread holds its block's dictionaries and
+// kChunkCount chunks, so this bounds the memory whatever the archive or the machine.
+constexpr unsigned kMaxDecodeThreads = 8;
+
+// How many threads decode an archive of blocks solid blocks on a machine of processors logical
+// processors: one per block, at most one per processor and at most kMaxDecodeThreads; at least 1.
+unsigned decodeThreadCount(UInt32 blocks, unsigned processors);
+
 // A part of one item's data in a chunk; the item's last piece ends it (items without data have
 // exactly one piece, of size 0).
 struct ArchivePiece {
@@ -103,10 +114,17 @@ public:
     // accepts (all when it is empty); nothing is decoded. 0 before open().
     uint64_t unpackedSize(const std::function<bool(const String16& name)>& counts = nullptr) const;
     // Decodes every item of the opened archive in order into the queue's chunks, cut by the
-    // recorded sizes; a block's coders must end where its last item ends. Stops early when the
+    // recorded sizes; a block's coders must end where its last item ends. With takes, only the
+    // items of the solid blocks it accepts (kArchiveNoBlock for the items without data), so that
+    // several threads can each decode their own blocks of one reader at once. Stops early when the
     // queue's consumer has stopped or on a stop request. SZ_OK, or the decoding error (logged with
     // the item's name).
-    SRes decode(IChunkQueue& queue, IStopQuery* stopQuery) const;
+    SRes decode(IChunkQueue& queue, IStopQuery* stopQuery,
+                const std::function<bool(UInt32 block)>& takes = nullptr) const;
+    // Shares the solid blocks out among threads decoding threads, balanced by their unpacked
+    // sizes (the largest first, each to the thread with the least so far): the thread of each
+    // block, in block order. The items without data go with thread 0.
+    std::vector<unsigned> assignBlocks(unsigned threads) const;
 
     struct Archive;
 
@@ -115,13 +133,19 @@ private:
 };
 
 // Hands the pieces of the chunks that CArchiveReader::decode filled to an outputer, checking each
-// file's CRC as it completes: the writer's side of the extraction, called on one thread.
+// file's CRC as it completes: the writer's side of the extraction, called on one thread. One item
+// is open at a time: pieces of several decoders' chunks may come in turn, switching between them
+// only where an item has ended (itemOpen() false). Progress counts the items handled so far.
 class CPieceWriter {
 public:
     CPieceWriter(const CSzArEx& db, IItemOutputer& outputer, IStopQuery* stopQuery);
     // False when the writing stops: a failed output, a damaged item, canContinue() false or a
     // stop request (result() tells which).
     bool write(const ArchiveChunk& chunk);
+    // The same for one piece of a chunk's data.
+    bool writePiece(const Byte* chunkData, const ArchivePiece& piece);
+    // Whether an item has begun and its last piece has not come yet.
+    bool itemOpen() const { return m_itemOpen; }
     // No more chunks: a file still begun is ended as damaged (its decoding stopped).
     void finish();
     // SZ_OK, or why the writing stopped early.
@@ -143,6 +167,7 @@ private:
     bool m_accepted = false;
     bool m_itemOpen = false;
     bool m_fileBegun = false;
+    UInt32 m_handled = 0;  // items ended so far
     UInt32 m_crc = 0;
     std::vector<Byte> m_whole;  // the current file, for outputers that take files whole
 };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <tuple>
 
@@ -192,6 +193,7 @@ public:
         int ended = -1;  // -1 open, 0 damaged, 1 intact
     };
     std::vector<File> files;
+    std::vector<std::wstring> begun;  // every beginFile, the refused one too
     std::wstring refuse;  // beginFile fails for this item, as for a file that cannot be created
 
     bool accept(const std::wstring&) override { return true; }
@@ -202,6 +204,7 @@ public:
     bool writesInPieces() const override { return true; }
     bool beginFile(const std::wstring& name, uint64_t) override
     {
+        begun.push_back(name);
         if (name == refuse)
             return false;
         files.push_back({name});
@@ -233,9 +236,11 @@ bool extractWithDigest(const std::string& bytes, IItemOutputer& outputer)
                           outputer, nullptr);
 }
 
-// Packed by 7zz with the settings a release engineer may choose (scripts/make-test-archives).
-const wchar_t* const kOtherSettings[] = {L"lzma2", L"bcj-lzma",   L"blocks",     L"copy",
-                                         L"ppmd",  L"delta-lzma", L"arm64-lzma", L"bcj2-lzma"};
+// Packed by 7zz with the settings a release engineer may choose (scripts/make-test-archives); the
+// payload packer's archives come in 2 (its default), 4 and 1 solid blocks.
+const wchar_t* const kOtherSettings[] = {L"lzma2",      L"bcj-lzma",   L"blocks",       L"lzma2-blocks",
+                                         L"copy",       L"ppmd",       L"delta-lzma",   L"arm64-lzma",
+                                         L"bcj2-lzma",  L"bcj2-blocks4", L"bcj2-one-block"};
 
 TEST(ArchiveExtractor, ArchivesOfOtherSettingsExtractByteIdentically)
 {
@@ -314,6 +319,7 @@ TEST(ArchiveExtractor, DamageFoundWhileDecodingEndsAtTheDamagedFile)
 
 TEST(ArchiveExtractor, FileThatCannotBeWrittenEndsTheExtractionThere)
 {
+    // Blocks decoded at once hand their files over in turn, so "after" is in the order they come.
     const std::string bytes = test::readFile(test::settingsArchives() + L"blocks.7z");
     PieceRecorder all;
     ASSERT_TRUE(extractWithDigest(bytes, all));
@@ -323,7 +329,41 @@ TEST(ArchiveExtractor, FileThatCannotBeWrittenEndsTheExtractionThere)
         out.refuse = all.files[at].name;
         SCOPED_TRACE(testing::PrintToString(out.refuse));
         EXPECT_FALSE(extractWithDigest(bytes, out));
-        EXPECT_EQ(out.files.size(), at) << "no file after the refused one is begun";
+        ASSERT_FALSE(out.begun.empty());
+        EXPECT_EQ(out.begun.back(), out.refuse) << "no file after the refused one is begun";
+        for (const auto& file : out.files)
+            EXPECT_EQ(file.ended, 1) << testing::PrintToString(file.name);
+    }
+}
+
+TEST(ArchiveExtractor, DecodingThreadsAreOnePerBlockAndNeverMoreThanTheProcessors)
+{
+    // blocks, logical processors, threads
+    const UInt32 cases[][3] = {{0, 2, 1}, {1, 8, 1}, {2, 1, 1}, {2, 2, 2}, {4, 2, 2},
+                               {3, 4, 3}, {64, 64, kMaxDecodeThreads}, {5, 0, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(decodeThreadCount(c[0], c[1]), c[2]) << c[0] << " blocks, " << c[1] << " processors";
+
+    // The four-block archive on this machine: every file of each block in the block's own order.
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    const std::string bytes = test::readFile(test::settingsArchives() + L"bcj2-blocks4.7z");
+    PieceRecorder out;
+    ASSERT_TRUE(extractWithDigest(bytes, out));
+    const unsigned threads = decodeThreadCount(4, info.dwNumberOfProcessors);
+    if (threads > 1) {
+        const std::wstring line = L"decoding 4 solid blocks on " + std::to_wstring(threads) + L" threads.";
+        EXPECT_NE(test::setupLogText().find(line), std::wstring::npos) << testing::PrintToString(line);
+    }
+    PieceRecorder one;
+    ASSERT_TRUE(extractWithDigest(test::readFile(test::settingsArchives() + L"bcj2-one-block.7z"), one));
+    ASSERT_EQ(out.files.size(), one.files.size());
+    for (const auto& file : one.files) {
+        const auto same = std::find_if(out.files.begin(), out.files.end(),
+                                       [&file](const PieceRecorder::File& f) { return f.name == file.name; });
+        ASSERT_NE(same, out.files.end()) << testing::PrintToString(file.name);
+        EXPECT_EQ(same->ended, 1);
+        EXPECT_TRUE(same->data == file.data) << testing::PrintToString(file.name);
     }
 }
 
