@@ -2,8 +2,9 @@
 # display of scripts/test. Each run gets its own Wine prefix, copied from the pristine template,
 # so that what an installation writes (files, registry values, shortcuts) stays in that run.
 #
-# setup_prepare NAME SETUP PROBE STUBS: the prefix under build/ui-tests/NAME, a recording handler
-#     for web addresses (HKCR http), the stub record file; sets the variables below.
+# setup_prepare NAME SETUP PROBE STUBS: the prefix under build/ui-tests/NAME (NAME-lane<i> in a
+#     lane), a recording handler for web addresses (HKCR http), the stub record file; sets the
+#     variables below.
 # setup_start [ARGS]: starts the installer in the background (its pid in the list "pids").
 # setup_wait_exit PID: waits for that installer and fails unless it ended with exit code 0.
 # find_window WIDTH HEIGHT [SECONDS]: the id of a visible installer window of that size; sets X, Y.
@@ -51,7 +52,13 @@ trap driver_cleanup EXIT
 
 setup_prepare() {
   name=$1 setup_exe=$2 probe_exe=$3 stubs=$4
-  prefix="$driver_root/build/ui-tests/$name"
+  # The same case may run at once in another lane (the release's wizard drives the build's case
+  # with the signed installer): a prefix of its own in each lane, so that neither removes the
+  # other's or shares its wineserver.
+  local lane=${CTEST_RESOURCE_GROUP_0_LANE:-}
+  lane=${lane#id:}
+  lane=${lane%%,*}
+  prefix="$driver_root/build/ui-tests/$name${lane:+-lane$lane}"
   rm -rf "$prefix"
   mkdir -p "$(dirname "$prefix")"
   cp -a "$driver_root/build/wineprefix-template" "$prefix" || fail "no prefix template"

@@ -37,8 +37,10 @@
 source "$(dirname "${BASH_SOURCE[0]}")/setup-driver.sh"
 case_name=$1
 setup_prepare "$case_name" "$2" "$3" "$4"
-# Shots of cases that run at once in other lanes go to files of their own.
+# Shots of cases that run at once in other lanes go to files of their own, and so do those of a
+# released installer driven through the same case.
 shot_prefix="$case_name-"
+case $2 in */release-tests/*) shot_prefix="release-$shot_prefix" ;; esac
 
 # Content sits inside the frame window's 8-pixel shadow margin.
 m=8
