@@ -65,7 +65,6 @@ void heapFree(ISzAllocPtr, void* address)
 
 const ISzAlloc kHeap = {heapAlloc, heapFree};
 constexpr size_t kLookBufferSize = static_cast<size_t>(1) << 18;
-constexpr UInt32 kNoFolder = kArchiveNoBlock;
 
 String16 itemName(const CSzArEx& db, UInt32 index, std::vector<UInt16>* buffer)
 {
@@ -228,15 +227,15 @@ SRes CArchiveReader::decode(IChunkQueue& queue, IStopQuery* stopQuery,
         return SZ_ERROR_FAIL;
     const CSzArEx& db = m_archive->db;
     CFolderDecoder decoder;
-    UInt32 folder = kNoFolder;
+    UInt32 folder = kArchiveNoBlock;
     ArchiveChunk* chunk = nullptr;
     SRes result = SZ_OK;
     for (UInt32 i = 0; i < db.NumFiles && result == SZ_OK; ++i) {
         const UInt32 itemFolder = db.FileToFolder[i];
         if (takes && !takes(itemFolder))
             continue;
-        UInt64 left = itemFolder == kNoFolder ? 0 : SzArEx_GetFileSize(&db, i);
-        if (itemFolder != kNoFolder && itemFolder != folder) {
+        UInt64 left = itemFolder == kArchiveNoBlock ? 0 : SzArEx_GetFileSize(&db, i);
+        if (itemFolder != kArchiveNoBlock && itemFolder != folder) {
             folder = itemFolder;
             result = decoder.open(db, folder, m_archive->bytes, m_archive->size);
         }
@@ -252,7 +251,7 @@ SRes CArchiveReader::decode(IChunkQueue& queue, IStopQuery* stopQuery,
                 result = decoder.read(chunk->data.get() + chunk->used, count);
             left -= count;
             // The block ends with its last item: the coders must end there too.
-            if (result == SZ_OK && left == 0 && itemFolder != kNoFolder && decoder.remaining() == 0)
+            if (result == SZ_OK && left == 0 && itemFolder != kArchiveNoBlock && decoder.remaining() == 0)
                 result = decoder.finish();
             if (result != SZ_OK)
                 break;
