@@ -164,6 +164,8 @@ install_and_follow() {
   # The helper programs keep the page busy for about three times their sleep; samples are taken
   # for as long as it shows, within a deadline rather than a count (a sample's time varies).
   local lengths=() colours=() shot=0 geometry deadline=$((SECONDS + 150))
+  # The numbered shots of an earlier, longer run would stay beside this run's.
+  rm -f "$driver_root/build/setup-${shot_prefix}progress-"*.png
   while :; do
     eval "$(xdotool getwindowgeometry --shell "$wid")"
     [ "$HEIGHT" = 342 ] || break
