@@ -295,6 +295,11 @@ bool CArchiveExtractor::open(const unsigned char* bytes, size_t size, const unsi
     return m_reader.open(bytes, size, expectedDigest, outputer);
 }
 
+bool CArchiveExtractor::open(const IArchiveBytes& bytes, const unsigned char* expectedDigest, IItemOutputer& outputer)
+{
+    return m_reader.open(bytes, expectedDigest, outputer);
+}
+
 uint64_t CArchiveExtractor::unpackedSize(const std::function<bool(const std::wstring& name)>& counts) const
 {
     return m_reader.unpackedSize(counts);
@@ -302,9 +307,14 @@ uint64_t CArchiveExtractor::unpackedSize(const std::function<bool(const std::wst
 
 bool CArchiveExtractor::unpackedSizeOf(const unsigned char* bytes, size_t size, uint64_t* total)
 {
+    return unpackedSizeOf(CMemoryArchiveBytes(bytes, size), total);
+}
+
+bool CArchiveExtractor::unpackedSizeOf(const IArchiveBytes& bytes, uint64_t* total)
+{
     CNameTaker names;
     CArchiveExtractor archive;
-    if (!archive.open(bytes, size, nullptr, names))
+    if (!archive.open(bytes, nullptr, names))
         return false;
     *total = archive.unpackedSize();
     return true;
@@ -359,6 +369,13 @@ bool extractArchive(const unsigned char* bytes, size_t size, const unsigned char
 {
     CArchiveExtractor extractor;
     return extractor.open(bytes, size, expectedDigest, outputer) && extractor.extract(outputer, stopQuery);
+}
+
+bool extractArchive(const IArchiveBytes& bytes, const unsigned char* expectedDigest, IItemOutputer& outputer,
+                    IStopQuery* stopQuery)
+{
+    CArchiveExtractor extractor;
+    return extractor.open(bytes, expectedDigest, outputer) && extractor.extract(outputer, stopQuery);
 }
 
 bool extractArchive(const unsigned char* bytes, size_t size, IItemOutputer& outputer, IStopQuery* stopQuery)

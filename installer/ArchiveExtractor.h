@@ -1,7 +1,7 @@
 #pragma once
-// Extraction of a 7z archive held in memory (the installer's own resource), item by item, through an
-// IItemOutputer that decides where each item goes. The archive bytes are read in place, never
-// copied. Each solid block is decoded incrementally and cut into its items by their recorded sizes
+// Extraction of a 7z archive (the installer's own resource), item by item, through an IItemOutputer
+// that decides where each item goes. The bytes of an archive in memory are read in place, never
+// copied; others are read in windows as the decoding goes (IArchiveBytes). Each solid block is decoded incrementally and cut into its items by their recorded sizes
 // (ArchiveReader.h); the decoded bytes travel in buffers of a few MiB to a writer thread, so that
 // writing overlaps decoding and the memory held stays bounded whatever the size of the archive. An
 // archive of several solid blocks is decoded by several threads at once (decodeThreadCount: one
@@ -30,6 +30,7 @@ public:
     // name (the outputer's checkName) and the coders of every solid block. On the first failure it
     // logs a line and returns false; the bytes must stay valid until extract() returns.
     bool open(const unsigned char* bytes, size_t size, const unsigned char* expectedDigest, IItemOutputer& outputer);
+    bool open(const IArchiveBytes& bytes, const unsigned char* expectedDigest, IItemOutputer& outputer);
     // Hands every item of the opened archive to the outputer (in archive order within each solid
     // block; the blocks of different decoding threads interleave by whole items), with progress
     // after each,
@@ -44,6 +45,7 @@ public:
     // compared, nothing decoded). False, with a log line and total untouched, when the header does
     // not read.
     static bool unpackedSizeOf(const unsigned char* bytes, size_t size, uint64_t* total);
+    static bool unpackedSizeOf(const IArchiveBytes& bytes, uint64_t* total);
 
 private:
     CArchiveReader m_reader;
@@ -54,6 +56,8 @@ private:
 bool extractArchive(const unsigned char* bytes, size_t size, IItemOutputer& outputer, IStopQuery* stopQuery);
 bool extractArchive(const unsigned char* bytes, size_t size, const unsigned char* expectedDigest,
                     IItemOutputer& outputer, IStopQuery* stopQuery);
+bool extractArchive(const IArchiveBytes& bytes, const unsigned char* expectedDigest, IItemOutputer& outputer,
+                    IStopQuery* stopQuery);
 
 // The same with a CDiskOutputer over installPath reporting progress to sink (which may be null).
 bool extractArchive(const unsigned char* bytes, size_t size, const unsigned char* expectedDigest,

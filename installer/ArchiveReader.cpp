@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "FolderDecoder.h"
 #include "LogPrint.h"
@@ -14,41 +15,44 @@ extern "C" {
 
 namespace {
 
-// An ISeekInStream over bytes in memory. A read past the end fails and reads nothing.
-struct CMemoryInStream {
+// An ISeekInStream over an archive's bytes. A read past the end fails and reads nothing.
+struct CBytesInStream {
     ISeekInStream vt;
-    const Byte* base;
-    UInt32 total;
-    UInt32 position;
+    const IArchiveBytes* bytes;
+    UInt64 position;
 };
 
-SRes memoryRead(ISeekInStreamPtr pp, void* buffer, size_t* size)
+SRes bytesRead(ISeekInStreamPtr pp, void* buffer, size_t* size)
 {
-    auto* p = Z7_CONTAINER_FROM_VTBL(pp, CMemoryInStream, vt);
-    if (static_cast<UInt64>(p->position) + *size > p->total) {
+    auto* p = Z7_CONTAINER_FROM_VTBL(pp, CBytesInStream, vt);
+    if (p->position + *size > p->bytes->size()) {
         *size = 0;
         return SZ_ERROR_ARCHIVE;
     }
-    memcpy(buffer, p->base + p->position, *size);
-    p->position += static_cast<UInt32>(*size);
+    if (!p->bytes->read(p->position, static_cast<Byte*>(buffer), *size)) {
+        *size = 0;
+        return SZ_ERROR_READ;
+    }
+    p->position += *size;
     return SZ_OK;
 }
 
-SRes memorySeek(ISeekInStreamPtr pp, Int64* offset, ESzSeek origin)
+SRes bytesSeek(ISeekInStreamPtr pp, Int64* offset, ESzSeek origin)
 {
-    auto* p = Z7_CONTAINER_FROM_VTBL(pp, CMemoryInStream, vt);
+    auto* p = Z7_CONTAINER_FROM_VTBL(pp, CBytesInStream, vt);
+    const auto total = static_cast<Int64>(p->bytes->size());
     Int64 position = 0;
     switch (origin) {
     case SZ_SEEK_SET: position = *offset; break;
     case SZ_SEEK_CUR: position = static_cast<Int64>(p->position) + *offset; break;
-    case SZ_SEEK_END: position = static_cast<Int64>(p->total) + *offset; break;
+    case SZ_SEEK_END: position = total + *offset; break;
     }
     // Clamp instead of wrapping: a position outside the bytes makes the next read fail.
     if (position < 0)
         position = 0;
-    if (position > static_cast<Int64>(p->total))
-        position = p->total;
-    p->position = static_cast<UInt32>(position);
+    if (position > total)
+        position = total;
+    p->position = static_cast<UInt64>(position);
     *offset = position;
     return SZ_OK;
 }
@@ -90,23 +94,57 @@ unsigned decodeThreadCount(UInt32 blocks, unsigned processors)
     return count < 1 ? 1 : static_cast<unsigned>(count);
 }
 
+bool CMemoryArchiveBytes::read(uint64_t offset, unsigned char* dest, size_t size) const
+{
+    if (offset > m_size || size > m_size - offset) {
+        logPrint(W16("extractArchive, a read of %llu bytes at %llu is past the archive's end."), static_cast<unsigned long long>(size),
+                 static_cast<unsigned long long>(offset));
+        return false;
+    }
+    memcpy(dest, m_bytes + offset, size);
+    return true;
+}
+
 void computeArchiveDigest(const unsigned char* bytes, size_t size, unsigned char digest[kArchiveDigestSize])
+{
+    computeArchiveDigest(CMemoryArchiveBytes(bytes, size), digest);
+}
+
+bool computeArchiveDigest(const IArchiveBytes& bytes, unsigned char digest[kArchiveDigestSize])
 {
     static const bool prepared = (Sha256Prepare(), true);
     (void)prepared;
     CSha256 sha;
     Sha256_Init(&sha);
-    Sha256_Update(&sha, bytes, size);
+    if (const Byte* data = bytes.data()) {
+        Sha256_Update(&sha, data, static_cast<size_t>(bytes.size()));
+    } else {
+        const size_t windowSize = bytes.readWindow() > 0 ? bytes.readWindow() : 1;
+        std::unique_ptr<Byte[]> window(new (std::nothrow) Byte[windowSize]);
+        if (!window) {
+            logPrint(W16("extractArchive, no memory for reading the archive."));
+            return false;
+        }
+        for (uint64_t offset = 0; offset < bytes.size();) {
+            const uint64_t left = bytes.size() - offset;
+            const size_t count = left < windowSize ? static_cast<size_t>(left) : windowSize;
+            if (!bytes.read(offset, window.get(), count))
+                return false;
+            Sha256_Update(&sha, window.get(), count);
+            offset += count;
+        }
+    }
     Sha256_Final(&sha, digest);
+    return true;
 }
 
 struct CArchiveReader::Archive {
     CSzArEx db;
     std::vector<Byte> lookBuffer;
     CLookToRead2 look;
-    CMemoryInStream stream;
-    const Byte* bytes = nullptr;
-    size_t size = 0;
+    CBytesInStream stream;
+    std::unique_ptr<CMemoryArchiveBytes> ownBytes;  // an archive opened from a pointer
+    const IArchiveBytes* bytes = nullptr;
     bool opened = false;
 
     Archive() { SzArEx_Init(&db); }
@@ -119,26 +157,40 @@ CArchiveReader::~CArchiveReader() = default;
 bool CArchiveReader::open(const unsigned char* bytes, size_t size, const unsigned char* expectedDigest,
                           IItemOutputer& outputer)
 {
+    if (!bytes) {
+        m_archive.reset(new Archive);
+        logPrint(W16("extractArchive, no archive bytes."));
+        return false;
+    }
+    auto own = std::make_unique<CMemoryArchiveBytes>(bytes, size);
+    const bool opened = open(*own, expectedDigest, outputer);
+    m_archive->ownBytes = std::move(own);
+    return opened;
+}
+
+bool CArchiveReader::open(const IArchiveBytes& bytes, const unsigned char* expectedDigest, IItemOutputer& outputer)
+{
     m_archive.reset(new Archive);
     Archive& a = *m_archive;
-    if (!bytes || size > 0xFFFFFFFFu) {
-        logPrint(W16("extractArchive, no archive bytes or an archive over 4 GiB."));
+    if (bytes.size() > 0xFFFFFFFFu) {
+        logPrint(W16("extractArchive, the archive is over 4 GiB."));
         return false;
     }
     if (expectedDigest) {
         unsigned char digest[kArchiveDigestSize];
-        computeArchiveDigest(bytes, size, digest);
+        if (!computeArchiveDigest(bytes, digest)) {
+            logPrint(W16("extractArchive, the archive cannot be read for its digest."));
+            return false;
+        }
         if (memcmp(digest, expectedDigest, kArchiveDigestSize) != 0) {
             logPrint(W16("extractArchive, the SHA-256 of the archive does not match its stored digest, the archive is damaged."));
             return false;
         }
     }
-    a.bytes = bytes;
-    a.size = size;
-    a.stream.vt.Read = memoryRead;
-    a.stream.vt.Seek = memorySeek;
-    a.stream.base = bytes;
-    a.stream.total = static_cast<UInt32>(size);
+    a.bytes = &bytes;
+    a.stream.vt.Read = bytesRead;
+    a.stream.vt.Seek = bytesSeek;
+    a.stream.bytes = &bytes;
     a.stream.position = 0;
     a.lookBuffer.resize(kLookBufferSize);
     LookToRead2_CreateVTable(&a.look, False);
@@ -237,7 +289,7 @@ SRes CArchiveReader::decode(IChunkQueue& queue, IStopQuery* stopQuery,
         UInt64 left = itemFolder == kArchiveNoBlock ? 0 : SzArEx_GetFileSize(&db, i);
         if (itemFolder != kArchiveNoBlock && itemFolder != folder) {
             folder = itemFolder;
-            result = decoder.open(db, folder, m_archive->bytes, m_archive->size);
+            result = decoder.open(db, folder, *m_archive->bytes);
         }
         bool consumerStopped = false;
         while (result == SZ_OK) {

@@ -1,6 +1,6 @@
 #pragma once
 // The reading half of the installer's extraction (ArchiveExtractor.h), which asks the system
-// nothing: a 7z archive held in memory is opened and checked (digest, header, item names, coders),
+// nothing: a 7z archive, in memory or read through an IArchiveBytes, is opened and checked (digest, header, item names, coders),
 // its solid blocks are decoded incrementally and cut into items by their recorded sizes, and each
 // item's pieces are handed to an IItemOutputer with its CRC checked. How the decoded buffers travel
 // from the decoder to the outputer (a writer thread on Windows) is the caller's.
@@ -50,10 +50,45 @@ protected:
     ~IItemOutputer() = default;
 };
 
+// Bytes read at a time from an archive that is not in memory (IArchiveBytes::readWindow).
+constexpr size_t kArchiveReadWindow = static_cast<size_t>(256) << 10;
+
+// The bytes of an archive. Those of an archive in memory are read in place; any others are read in
+// windows of a few hundred KiB as the decoding goes (several decoding threads at once), so that
+// the whole archive is never resident.
+class IArchiveBytes {
+public:
+    virtual uint64_t size() const = 0;
+    // All the bytes when they are in memory, else null.
+    virtual const unsigned char* data() const { return nullptr; }
+    // Copies size bytes from offset to dest; false, with a log line, when they cannot be read.
+    // Called from several threads at once.
+    virtual bool read(uint64_t offset, unsigned char* dest, size_t size) const = 0;
+    // The most bytes read at a time, for the digest and for each of a solid block's packed streams.
+    virtual size_t readWindow() const { return kArchiveReadWindow; }
+
+protected:
+    ~IArchiveBytes() = default;
+};
+
+class CMemoryArchiveBytes final : public IArchiveBytes {
+public:
+    CMemoryArchiveBytes(const unsigned char* bytes, size_t size) : m_bytes(bytes), m_size(size) {}
+    uint64_t size() const override { return m_size; }
+    const unsigned char* data() const override { return m_bytes; }
+    bool read(uint64_t offset, unsigned char* dest, size_t size) const override;
+
+private:
+    const unsigned char* m_bytes;
+    size_t m_size;
+};
+
 void computeArchiveDigest(const unsigned char* bytes, size_t size, unsigned char digest[kArchiveDigestSize]);
+// False when the bytes cannot be read; digest is then untouched.
+bool computeArchiveDigest(const IArchiveBytes& bytes, unsigned char digest[kArchiveDigestSize]);
 
 // The decoded bytes travel in chunks of kChunkSize bytes; kChunkCount of them are in flight.
-constexpr size_t kChunkSize = static_cast<size_t>(4) << 20;
+constexpr size_t kChunkSize = static_cast<size_t>(512) << 10;
 constexpr unsigned kChunkCount = 4;
 
 // The block of items without data (folders, empty files) in CSzArEx::FileToFolder.
@@ -108,6 +143,7 @@ public:
     // outputer's checkName) and the coders of every solid block. On the first failure it logs a
     // line and returns false; the bytes must stay valid while the reader is used.
     bool open(const unsigned char* bytes, size_t size, const unsigned char* expectedDigest, IItemOutputer& outputer);
+    bool open(const IArchiveBytes& bytes, const unsigned char* expectedDigest, IItemOutputer& outputer);
     bool isOpen() const;
     const CSzArEx& db() const;
     // The sum of the unpacked sizes, as the header records them, of the files whose names counts

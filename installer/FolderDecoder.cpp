@@ -2,6 +2,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <utility>
+
+#include "ArchiveReader.h"
 
 extern "C" {
 #include "7zCrc.h"
@@ -158,23 +163,66 @@ namespace {
 
 using CSource = CFolderDecoder::CSource;
 
+// One pack stream's bytes as a coder takes them: in place when the archive is in memory, else read
+// a window (IArchiveBytes::readWindow) at a time.
+class CPackedInput {
+public:
+    CPackedInput(const IArchiveBytes& archive, UInt64 offset, UInt64 size)
+        : m_archive(archive), m_offset(offset), m_left(size),
+          m_windowSize(archive.readWindow() > 0 ? archive.readWindow() : 1)
+    {
+        if (const Byte* data = archive.data()) {
+            m_view = data + offset;
+            m_viewSize = static_cast<size_t>(size);
+            m_left = 0;
+        }
+    }
+    // The next bytes (*size is 0 once the stream has ended); they stay valid until skip().
+    SRes look(const Byte** data, size_t* size)
+    {
+        if (m_viewPosition == m_viewSize && m_left > 0) {
+            if (!m_window) {
+                m_window.reset(new (std::nothrow) Byte[m_left < m_windowSize ? static_cast<size_t>(m_left) : m_windowSize]);
+                if (!m_window)
+                    return SZ_ERROR_MEM;
+            }
+            const size_t count = m_left < m_windowSize ? static_cast<size_t>(m_left) : m_windowSize;
+            if (!m_archive.read(m_offset, m_window.get(), count))
+                return SZ_ERROR_READ;
+            m_offset += count;
+            m_left -= count;
+            m_view = m_window.get();
+            m_viewSize = count;
+            m_viewPosition = 0;
+        }
+        *data = m_view + m_viewPosition;
+        *size = m_viewSize - m_viewPosition;
+        return SZ_OK;
+    }
+    void skip(size_t size) { m_viewPosition += size; }
+    bool ended() const { return m_viewPosition == m_viewSize && m_left == 0; }
+
+private:
+    const IArchiveBytes& m_archive;
+    UInt64 m_offset;  // of the next window
+    UInt64 m_left;    // bytes not yet read into a window
+    size_t m_windowSize;
+    std::unique_ptr<Byte[]> m_window;
+    const Byte* m_view = nullptr;
+    size_t m_viewSize = 0;
+    size_t m_viewPosition = 0;
+};
+
 // Packed bytes taken as they are: the copy coder and BCJ2's range-coded stream.
 class CPackedSource final : public CSource {
 public:
-    CPackedSource(const Byte* data, size_t size) : m_data(data), m_size(size) {}
-    SRes look(const Byte** data, size_t* size) override
-    {
-        *data = m_data + m_position;
-        *size = m_size - m_position;
-        return SZ_OK;
-    }
-    void skip(size_t size) override { m_position += size; }
-    SRes finish() override { return m_position == m_size ? SZ_OK : SZ_ERROR_DATA; }
+    explicit CPackedSource(CPackedInput input) : m_input(std::move(input)) {}
+    SRes look(const Byte** data, size_t* size) override { return m_input.look(data, size); }
+    void skip(size_t size) override { m_input.skip(size); }
+    SRes finish() override { return m_input.ended() ? SZ_OK : SZ_ERROR_DATA; }
 
 private:
-    const Byte* m_data;
-    size_t m_size;
-    size_t m_position = 0;
+    CPackedInput m_input;
 };
 
 // LZMA and LZMA2: both decode into a circular dictionary, from which the consumer takes the bytes.
@@ -224,8 +272,7 @@ struct Lzma2Traits {
 template <typename Traits>
 class CDictionarySource final : public CSource {
 public:
-    CDictionarySource(const Byte* in, size_t inSize, UInt64 unpackSize)
-        : m_in(in), m_inSize(inSize), m_left(unpackSize)
+    CDictionarySource(CPackedInput input, UInt64 unpackSize) : m_input(std::move(input)), m_left(unpackSize)
     {
         Traits::construct(m_decoder);
     }
@@ -269,10 +316,13 @@ public:
                 step = static_cast<size_t>(m_left);
             const ELzmaFinishMode mode = step == m_left ? LZMA_FINISH_END : LZMA_FINISH_ANY;
             while (lzma.dicPos == m_taken) {
-                SizeT inSize = m_inSize - m_inPosition;
+                const Byte* in = nullptr;
+                size_t available = 0;
+                RINOK(m_input.look(&in, &available))
+                SizeT inSize = available;
                 ELzmaStatus status;
-                const SRes res = Traits::decode(m_decoder, m_taken + step, m_in + m_inPosition, &inSize, mode, &status);
-                m_inPosition += inSize;
+                const SRes res = Traits::decode(m_decoder, m_taken + step, in, &inSize, mode, &status);
+                m_input.skip(inSize);
                 if (res != SZ_OK)
                     return res;
                 // No output and no input taken: the packed data ended, or ended early with a mark.
@@ -294,21 +344,24 @@ public:
         CLzmaDec& lzma = Traits::lzma(m_decoder);
         if (m_left != 0 || m_taken != lzma.dicPos)
             return SZ_ERROR_DATA;
-        if (m_inPosition != m_inSize || !Traits::endedWell(m_status)) {
-            // An end mark may follow the last byte.
-            SizeT inSize = m_inSize - m_inPosition;
-            RINOK(Traits::decode(m_decoder, lzma.dicPos, m_in + m_inPosition, &inSize, LZMA_FINISH_END, &m_status))
-            m_inPosition += inSize;
+        // An end mark may follow the last byte, across windows of the input.
+        while (!m_input.ended() || !Traits::endedWell(m_status)) {
+            const Byte* in = nullptr;
+            size_t available = 0;
+            RINOK(m_input.look(&in, &available))
+            SizeT inSize = available;
+            RINOK(Traits::decode(m_decoder, lzma.dicPos, in, &inSize, LZMA_FINISH_END, &m_status))
+            m_input.skip(inSize);
+            if (inSize == 0)
+                break;
         }
-        return m_inPosition == m_inSize && Traits::endedWell(m_status) ? SZ_OK : SZ_ERROR_DATA;
+        return m_input.ended() && Traits::endedWell(m_status) ? SZ_OK : SZ_ERROR_DATA;
     }
 
 private:
     typename Traits::Decoder m_decoder;
     Byte* m_dictionary = nullptr;
-    const Byte* m_in;
-    size_t m_inSize;
-    size_t m_inPosition = 0;
+    CPackedInput m_input;
     UInt64 m_left;       // bytes still to decode
     size_t m_taken = 0;  // dictionary position up to which the consumer took the bytes
     ELzmaStatus m_status = LZMA_STATUS_NOT_SPECIFIED;
@@ -317,11 +370,11 @@ private:
 // PPMd (variant H), decoded a symbol at a time into a small buffer.
 class CPpmdSource final : public CSource {
 public:
-    CPpmdSource(const Byte* in, size_t inSize, UInt64 unpackSize) : m_left(unpackSize)
+    CPpmdSource(CPackedInput input, UInt64 unpackSize) : m_packed(std::move(input)), m_left(unpackSize)
     {
         m_input.vt.Read = readByte;
-        m_input.cur = in;
-        m_input.end = in + inSize;
+        m_input.packed = &m_packed;
+        m_input.error = SZ_ERROR_DATA;
         Ppmd7_Construct(&m_ppmd);
     }
     ~CPpmdSource() override { Ppmd7_Free(&m_ppmd, &kHeap); }
@@ -339,7 +392,7 @@ public:
             return SZ_ERROR_MEM;
         Ppmd7_Init(&m_ppmd, order);
         m_ppmd.rc.dec.Stream = &m_input.vt;
-        return Ppmd7z_RangeDec_Init(&m_ppmd.rc.dec) && !m_input.extra ? SZ_OK : SZ_ERROR_DATA;
+        return Ppmd7z_RangeDec_Init(&m_ppmd.rc.dec) && !m_input.extra ? SZ_OK : m_input.error;
     }
 
     SRes look(const Byte** data, size_t* size) override
@@ -351,7 +404,7 @@ public:
             for (size_t i = 0; i < count; ++i) {
                 const int symbol = Ppmd7z_DecodeSymbol(&m_ppmd);
                 if (m_input.extra || symbol < 0)
-                    return SZ_ERROR_DATA;
+                    return m_input.extra ? m_input.error : SZ_ERROR_DATA;
                 m_buffer[i] = static_cast<Byte>(symbol);
             }
             m_taken = 0;
@@ -366,28 +419,44 @@ public:
     SRes finish() override
     {
         return m_left == 0 && m_taken == m_filled && !m_input.extra && m_input.cur == m_input.end &&
+                       m_packed.ended() &&
                        Ppmd7z_RangeDec_IsFinishedOK(&m_ppmd.rc.dec)
                    ? SZ_OK
                    : SZ_ERROR_DATA;
     }
 
 private:
+    // The range decoder's bytes; extra is set, with why in error, when it asks past the end.
     struct ByteInput {
         IByteIn vt;
+        CPackedInput* packed;
         const Byte* cur;
         const Byte* end;
-        bool extra = false;
+        bool extra;
+        SRes error;
     };
     static Byte readByte(IByteInPtr pp)
     {
         auto* p = Z7_CONTAINER_FROM_VTBL(pp, ByteInput, vt);
+        if (p->cur == p->end && !p->extra) {
+            size_t available = 0;
+            const SRes res = p->packed->look(&p->cur, &available);
+            if (res != SZ_OK) {
+                p->error = res;
+                available = 0;
+            }
+            p->end = p->cur + available;
+            // The whole view is taken at once: what the decoder reads of it is consumed.
+            p->packed->skip(available);
+        }
         if (p->cur != p->end)
             return *p->cur++;
         p->extra = true;
         return 0;
     }
 
-    ByteInput m_input;
+    CPackedInput m_packed;
+    ByteInput m_input = {};
     CPpmd7 m_ppmd;
     UInt64 m_left;
     Byte m_buffer[1 << 16];
@@ -395,7 +464,7 @@ private:
     size_t m_taken = 0;
 };
 
-std::unique_ptr<CSource> makeSource(const CSzCoderInfo& coder, const Byte* props, const Byte* in, size_t inSize,
+std::unique_ptr<CSource> makeSource(const CSzCoderInfo& coder, const Byte* props, CPackedInput in, UInt64 inSize,
                                     UInt64 unpackSize, SRes* res)
 {
     *res = SZ_OK;
@@ -403,19 +472,19 @@ std::unique_ptr<CSource> makeSource(const CSzCoderInfo& coder, const Byte* props
     case kCopy:
         if (inSize != unpackSize)
             *res = SZ_ERROR_DATA;
-        return std::make_unique<CPackedSource>(in, inSize);
+        return std::make_unique<CPackedSource>(std::move(in));
     case kLzma: {
-        auto source = std::make_unique<CDictionarySource<LzmaTraits>>(in, inSize, unpackSize);
+        auto source = std::make_unique<CDictionarySource<LzmaTraits>>(std::move(in), unpackSize);
         *res = source->init(props + coder.PropsOffset, coder.PropsSize);
         return source;
     }
     case kLzma2: {
-        auto source = std::make_unique<CDictionarySource<Lzma2Traits>>(in, inSize, unpackSize);
+        auto source = std::make_unique<CDictionarySource<Lzma2Traits>>(std::move(in), unpackSize);
         *res = source->init(props + coder.PropsOffset, coder.PropsSize);
         return source;
     }
     case kPpmd: {
-        auto source = std::make_unique<CPpmdSource>(in, inSize, unpackSize);
+        auto source = std::make_unique<CPpmdSource>(std::move(in), unpackSize);
         *res = source->init(props + coder.PropsOffset, coder.PropsSize);
         return source;
     }
@@ -569,8 +638,8 @@ private:
 // stream (packed bytes). The call and jump streams are read four bytes at a time.
 class CFolderDecoder::CBcj2 {
 public:
-    CBcj2(CSource& main, CSource& call, CSource& jump, const Byte* rc, size_t rcSize)
-        : m_rc(rc, rcSize), m_streams{&main, &call, &jump, &m_rc}
+    CBcj2(CSource& main, CSource& call, CSource& jump, CPackedInput rc)
+        : m_rc(std::move(rc)), m_streams{&main, &call, &jump, &m_rc}
     {
         Bcj2Dec_Init(&m_decoder);
         for (int i = 0; i < BCJ2_NUM_STREAMS; ++i)
@@ -664,7 +733,7 @@ bool CFolderDecoder::isSupported(const CSzArEx& db, UInt32 folderIndex, String16
     return what->empty();
 }
 
-SRes CFolderDecoder::open(const CSzArEx& db, UInt32 folderIndex, const Byte* archive, size_t archiveSize)
+SRes CFolderDecoder::open(const CSzArEx& db, UInt32 folderIndex, const IArchiveBytes& archive)
 {
     m_bcj2.reset();
     m_filter.reset();
@@ -680,11 +749,11 @@ SRes CFolderDecoder::open(const CSzArEx& db, UInt32 folderIndex, const Byte* arc
     const UInt64* unpackSizes = ar.CoderUnpackSizes + ar.FoToCoderUnpackSizes[folderIndex];
     const UInt64* packPositions = ar.PackPositions + ar.FoStartPackStreamIndex[folderIndex];
     const UInt64 packEnd = db.dataPos + packPositions[folder.NumPackStreams];
-    if (packEnd > archiveSize || packEnd < db.dataPos)
+    if (packEnd > archive.size() || packEnd < db.dataPos)
         return SZ_ERROR_ARCHIVE;
-    const auto packed = [&](UInt32 stream) { return archive + db.dataPos + packPositions[stream]; };
-    const auto packedSize = [&](UInt32 stream) {
-        return static_cast<size_t>(packPositions[stream + 1] - packPositions[stream]);
+    const auto packedSize = [&](UInt32 stream) { return packPositions[stream + 1] - packPositions[stream]; };
+    const auto packed = [&](UInt32 stream) {
+        return CPackedInput(archive, db.dataPos + packPositions[stream], packedSize(stream));
     };
 
     SRes res = SZ_OK;
@@ -702,7 +771,7 @@ SRes CFolderDecoder::open(const CSzArEx& db, UInt32 folderIndex, const Byte* arc
         if (unpackSizes[0] + unpackSizes[1] + unpackSizes[2] != unpackSizes[3] || (unpackSizes[0] & 3) != 0 ||
             (unpackSizes[1] & 3) != 0)
             return SZ_ERROR_DATA;
-        m_bcj2 = std::make_unique<CBcj2>(*m_sources[2], *m_sources[1], *m_sources[0], packed(1), packedSize(1));
+        m_bcj2 = std::make_unique<CBcj2>(*m_sources[2], *m_sources[1], *m_sources[0], packed(1));
     } else {
         m_sources[0] = makeSource(folder.Coders[0], props, packed(0), packedSize(0), unpackSizes[0], &res);
         if (res != SZ_OK) {

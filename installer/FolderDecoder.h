@@ -1,5 +1,5 @@
 #pragma once
-// Incremental decoding of one solid block (folder) of a 7z archive held in memory. read() hands out
+// Incremental decoding of one solid block (folder) of a 7z archive. read() hands out
 // the block's unpacked bytes in order, in pieces of any size, so that only the coders' dictionaries
 // and a few small buffers are held, never the whole block. The coder graphs are those the LZMA SDK's
 // own decoder knows: one coder (copy, LZMA, LZMA2 or PPMd), such a coder followed by one branch
@@ -15,6 +15,8 @@ extern "C" {
 #include "7z.h"
 }
 
+class IArchiveBytes;
+
 class CFolderDecoder {
 public:
     CFolderDecoder();
@@ -25,9 +27,10 @@ public:
     // Whether the block's coders can be decoded; if not, *what names the coder or graph that cannot.
     static bool isSupported(const CSzArEx& db, UInt32 folder, String16* what);
 
-    // Starts decoding the block from the archive bytes. On an error nothing is prepared and read()
-    // fails.
-    SRes open(const CSzArEx& db, UInt32 folder, const Byte* archive, size_t archiveSize);
+    // Starts decoding the block from the archive's bytes, which must stay valid while it decodes:
+    // read in place when they are in memory, else a window of each packed stream at a time. On an
+    // error nothing is prepared and read() fails; SZ_ERROR_READ when the bytes cannot be read.
+    SRes open(const CSzArEx& db, UInt32 folder, const IArchiveBytes& archive);
     // Fills dest with the block's next size bytes; SZ_ERROR_DATA when the packed data is damaged,
     // SZ_ERROR_FAIL when more is asked than the block holds.
     SRes read(Byte* dest, size_t size);

@@ -22,6 +22,7 @@ public:
     {
         return m_names.run(bytes, size, digest);
     }
+    bool run(const IArchiveBytes& bytes, const unsigned char* digest) { return m_names.run(bytes, digest); }
 
     // The first existing target file that another program holds so that it can be neither
     // overwritten nor moved aside; empty when there is none.

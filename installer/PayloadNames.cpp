@@ -31,11 +31,16 @@ bool CPayloadNames::checkName(const String16& name)
 
 bool CPayloadNames::run(const unsigned char* bytes, size_t size, const unsigned char* digest)
 {
+    return run(CMemoryArchiveBytes(bytes, size), digest);
+}
+
+bool CPayloadNames::run(const IArchiveBytes& bytes, const unsigned char* digest)
+{
     m_targets.clear();
     m_hasClient = false;
     m_installedSize = 0;
     CArchiveReader archive;
-    if (!archive.open(bytes, size, digest, *this)) {
+    if (!archive.open(bytes, digest, *this)) {
         logPrint(W16("CPayloadCheck::run, the archive cannot be opened or holds an item name that is refused."));
         return false;
     }

@@ -18,6 +18,7 @@ public:
     // (kArchiveDigestSize bytes; null skips the comparison), it cannot be opened, an item name or a
     // coder is refused or the archive holds no client program. Decodes no item.
     bool run(const unsigned char* bytes, size_t size, const unsigned char* digest);
+    bool run(const IArchiveBytes& bytes, const unsigned char* digest);
 
     const std::vector<String16>& targets() const { return m_targets; }
     bool hasClient() const { return m_hasClient; }

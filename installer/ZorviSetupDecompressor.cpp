@@ -5,6 +5,7 @@
 #include "InstallRecord.h"
 #include "InstallTransaction.h"
 #include "PayloadCheck.h"
+#include "PayloadResource.h"
 #include "Paths.h"
 #include "SetupCleanup.h"
 #include "SetupLog.h"
@@ -32,56 +33,22 @@ void ZorviSetupDecompressor::forceQuit()
     m_forceQuit.store(true);
 }
 
-HGLOBAL ZorviSetupDecompressor::_load7zDataFromResource(DWORD* size, const unsigned char** digest)
-{
-    HMODULE module = GetModuleHandleW(nullptr);
-    HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(101), L"zip");
-    if (!resource) {
-        logPrint(L"ZorviSetupDecompressor::_load7zDataFromResource, Find resource(zorvi.7z) fail.");
-        return nullptr;
-    }
-    HGLOBAL data = LoadResource(module, resource);
-    if (!data) {
-        logPrint(L"ZorviSetupDecompressor::_load7zDataFromResource, Load resource(zorvi.7z) fail.");
-        return nullptr;
-    }
-    HRSRC digestResource = FindResourceW(module, MAKEINTRESOURCEW(102), L"zip");
-    HGLOBAL digestData = digestResource ? LoadResource(module, digestResource) : nullptr;
-    if (!digestData || SizeofResource(module, digestResource) != kArchiveDigestSize) {
-        logPrint(L"ZorviSetupDecompressor::_load7zDataFromResource, the digest of zorvi.7z is missing or is not a SHA-256.");
-        return nullptr;
-    }
-    *digest = static_cast<const unsigned char*>(LockResource(digestData));
-    *size = SizeofResource(module, resource);
-    return data;
-}
-
 bool ZorviSetupDecompressor::payloadUnpackedSize(uint64_t* total)
 {
-    HMODULE module = GetModuleHandleW(nullptr);
-    HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(101), L"zip");
-    HGLOBAL data = resource ? LoadResource(module, resource) : nullptr;
-    if (!data) {
-        logPrint(L"ZorviSetupDecompressor::payloadUnpackedSize, the program carries no zorvi.7z.");
-        return false;
-    }
-    return CArchiveExtractor::unpackedSizeOf(static_cast<const unsigned char*>(LockResource(data)),
-                                             SizeofResource(module, resource), total);
+    CPayloadResource payload;
+    return payload.open() && CArchiveExtractor::unpackedSizeOf(payload, total);
 }
 
 bool ZorviSetupDecompressor::_decompress(CInstallTransaction* transaction)
 {
-    DWORD size = 0;
-    const unsigned char* digest = nullptr;
-    HGLOBAL resource = _load7zDataFromResource(&size, &digest);
-    if (!resource) {
-        logPrint(L"ZorviSetupDecompressor::_decompress, _load7zDataFromResource fail.");
+    CPayloadResource payload;
+    if (!payload.open()) {
+        logPrint(L"ZorviSetupDecompressor::_decompress, the archive cannot be loaded.");
         return false;
     }
-    const auto* bytes = static_cast<const unsigned char*>(LockResource(resource));
     CDiskOutputer outputer(m_installPath, m_sink, this);
     outputer.setTransaction(transaction);
-    if (!extractArchive(bytes, size, digest, outputer, this))
+    if (!extractArchive(payload, payload.digest(), outputer, this))
         return false;
     m_installedEntries = outputer.installedEntries();
     return true;
@@ -136,13 +103,8 @@ bool ZorviSetupDecompressor::_checkBeforeInstall(CPayloadCheck* payload)
                  m_installPath.c_str(), problem.c_str());
         return false;
     }
-    DWORD size = 0;
-    const unsigned char* digest = nullptr;
-    HGLOBAL resource = _load7zDataFromResource(&size, &digest);
-    if (!resource)
-        return false;
-    const auto* bytes = static_cast<const unsigned char*>(LockResource(resource));
-    if (!payload->run(bytes, size, digest))
+    CPayloadResource resource;
+    if (!resource.open() || !payload->run(resource, resource.digest()))
         return false;
     m_installedSize = payload->installedSize();
     if (!_checkFreeSpace())

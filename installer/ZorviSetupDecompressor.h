@@ -64,8 +64,6 @@ private:
     // files they replace, which are kept until the installation is complete.
     bool _checkFreeSpace() const;
     bool _checkClientInstalled() const;
-    // The archive resource with its size and the digest resource; null when either is missing.
-    HGLOBAL _load7zDataFromResource(DWORD* size, const unsigned char** digest);
 
     ISetupControlSink* m_sink = nullptr;
     std::wstring m_installPath;

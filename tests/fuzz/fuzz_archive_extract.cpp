@@ -1,4 +1,5 @@
-// The streaming decode of a whole archive as the installer's extraction runs it: every solid block
+// The streaming decode of a whole archive as the installer's extraction runs it (read in place or a
+// window at a time): every solid block
 // decoded incrementally, cut into items by their recorded sizes, each file's CRC checked, through
 // the same chunks and piece writer as on Windows (there a writer thread takes the chunks; here
 // each chunk is written as it is handed over). The items go to a sink in memory. A run that
@@ -120,6 +121,29 @@ private:
     bool m_stopped = false;
 };
 
+// The archive read a window at a time, as the installer reads its own file; every read must stay
+// inside the archive.
+class CWindowedBytes final : public IArchiveBytes {
+public:
+    CWindowedBytes(const unsigned char* bytes, size_t size, size_t window)
+        : m_bytes(bytes), m_size(size), m_window(window)
+    {
+    }
+    uint64_t size() const override { return m_size; }
+    bool read(uint64_t offset, unsigned char* dest, size_t size) const override
+    {
+        fuzzCheck(offset <= m_size && size <= m_size - offset, "reads stay inside the archive");
+        memcpy(dest, m_bytes + offset, size);
+        return true;
+    }
+    size_t readWindow() const override { return m_window; }
+
+private:
+    const unsigned char* m_bytes;
+    size_t m_size;
+    size_t m_window;
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -134,8 +158,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     chunk.capacity = 1 + size % 8191;
     // Outputers that take pieces (the disk writer) and outputers that take files whole.
     CMemorySink sink(size % 2 == 0);
+    // A third of the inputs are read in windows of a size that varies with the input, the rest in
+    // place.
+    const CMemoryArchiveBytes inPlace(data, size);
+    const CWindowedBytes windowed(data, size, 1 + size % 4093);
+    const IArchiveBytes& bytes = size % 3 == 0 ? static_cast<const IArchiveBytes&>(windowed) : inPlace;
     CArchiveReader reader;
-    if (!reader.open(data, size, nullptr, sink))
+    if (!reader.open(bytes, nullptr, sink))
         return 0;
     const CSzArEx& db = reader.db();
     // The size the installer asks the drive for is the true sum, never one that wrapped around.

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstring>
+#include <map>
 #include <tuple>
 
 #include "ArchiveExtractor.h"
@@ -364,6 +367,97 @@ TEST(ArchiveExtractor, DecodingThreadsAreOnePerBlockAndNeverMoreThanTheProcessor
         ASSERT_NE(same, out.files.end()) << testing::PrintToString(file.name);
         EXPECT_EQ(same->ended, 1);
         EXPECT_TRUE(same->data == file.data) << testing::PrintToString(file.name);
+    }
+}
+
+// An archive that is not in memory: read a window at a time, as the installer reads its own file.
+class WindowedBytes final : public IArchiveBytes {
+public:
+    WindowedBytes(const std::string& bytes, size_t window) : m_bytes(bytes), m_window(window) {}
+    uint64_t size() const override { return m_bytes.size(); }
+    bool read(uint64_t offset, unsigned char* dest, size_t size) const override
+    {
+        // Several decoding threads read at once.
+        size_t largest = largestRead.load();
+        while (size > largest && !largestRead.compare_exchange_weak(largest, size)) {
+        }
+        if (offset + size > failFrom || offset + size > m_bytes.size())
+            return false;
+        memcpy(dest, m_bytes.data() + offset, size);
+        return true;
+    }
+    size_t readWindow() const override { return m_window; }
+
+    uint64_t failFrom = UINT64_MAX;  // reads reaching past this offset fail
+    mutable std::atomic<size_t> largestRead{0};
+
+private:
+    const std::string& m_bytes;
+    size_t m_window;
+};
+
+TEST(ArchiveExtractor, ArchiveReadInWindowsExtractsAsFromMemory)
+{
+    // Windows of one byte and of an odd size split every coder's input at every kind of place.
+    std::vector<std::pair<std::wstring, size_t>> cases = {{test::binFolder() + L"test-archives\\ppmd.7z", 1},
+                                                          {test::binFolder() + L"test-archives\\client.7z", 1}};
+    for (const wchar_t* name : kOtherSettings)
+        cases.emplace_back(test::settingsArchives() + name + L".7z", 4093);
+    for (const auto& [path, window] : cases) {
+        SCOPED_TRACE(testing::PrintToString(path));
+        const std::string bytes = test::readFile(path);
+        ASSERT_FALSE(bytes.empty());
+        PieceRecorder inMemory;
+        ASSERT_TRUE(extractWithDigest(bytes, inMemory));
+        WindowedBytes windowed(bytes, window);
+        PieceRecorder out;
+        ASSERT_TRUE(extractArchive(windowed, digestOf(bytes).data(), out, nullptr));
+        EXPECT_LE(windowed.largestRead, std::max<size_t>(window, 1 << 18)) << "the header is read through the look buffer";
+        // The blocks of several decoding threads come in either order.
+        std::map<std::wstring, std::string> expected;
+        for (const auto& file : inMemory.files)
+            expected[file.name] = file.data;
+        ASSERT_EQ(out.files.size(), expected.size());
+        for (const auto& file : out.files) {
+            EXPECT_EQ(file.ended, 1);
+            EXPECT_TRUE(expected.count(file.name) && expected[file.name] == file.data) << testing::PrintToString(file.name);
+        }
+    }
+}
+
+TEST(ArchiveExtractor, ArchiveThatCannotBeReadFailsWithNoPartialFileIntact)
+{
+    const std::string bytes = test::readFile(test::settingsArchives() + L"bcj2-blocks4.7z");
+    ASSERT_FALSE(bytes.empty());
+    {
+        SCOPED_TRACE("for the digest: nothing is handed over");
+        WindowedBytes windowed(bytes, 4096);
+        windowed.failFrom = bytes.size() / 2;
+        PieceRecorder out;
+        EXPECT_FALSE(extractArchive(windowed, digestOf(bytes).data(), out, nullptr));
+        EXPECT_TRUE(out.begun.empty());
+        EXPECT_NE(test::setupLogText().find(L"cannot be read for its digest"), std::wstring::npos);
+    }
+    {
+        SCOPED_TRACE("while decoding: the run fails, and no file is intact that is not whole");
+        PieceRecorder all;
+        ASSERT_TRUE(extractWithDigest(bytes, all));
+        WindowedBytes windowed(bytes, 4096);
+        CArchiveExtractor extractor;
+        PieceRecorder out;
+        ASSERT_TRUE(extractor.open(windowed, digestOf(bytes).data(), out));
+        windowed.failFrom = bytes.size() / 2;
+        EXPECT_FALSE(extractor.extract(out, nullptr));
+        ASSERT_FALSE(out.files.empty());
+        EXPECT_LT(out.files.size(), all.files.size());
+        for (const auto& file : out.files) {
+            if (file.ended != 1)
+                continue;
+            const auto whole = std::find_if(all.files.begin(), all.files.end(),
+                                            [&file](const PieceRecorder::File& f) { return f.name == file.name; });
+            ASSERT_NE(whole, all.files.end());
+            EXPECT_TRUE(whole->data == file.data) << testing::PrintToString(file.name);
+        }
     }
 }
 

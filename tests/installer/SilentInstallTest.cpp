@@ -43,10 +43,13 @@ protected:
 
 TEST_F(SilentInstall, FreshFolderGetsEveryItemWithIdenticalBytes)
 {
+    const size_t logStart = test::setupLogText().size();
     const auto result = install();
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0);
     expectPayloadInstalled(m_install);
+    // The archive is read from the program's file a window at a time, never from its whole mapping.
+    EXPECT_EQ(test::setupLogText().find(L"read from the program's memory", logStart), std::wstring::npos);
 }
 
 TEST_F(SilentInstall, ReinstallReplacesRecordedVersionFolders)
