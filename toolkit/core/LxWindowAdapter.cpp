@@ -191,7 +191,12 @@ bool LxWindowAdapter::processMessage(HWND hwnd, UINT message, WPARAM wParam, LPA
         const bool some = GetUpdateRect(hwnd, &update, TRUE) != 0;
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
-        paint(dc, some ? &update : nullptr);
+        if (!m_layered) {
+            paint(dc, some ? &update : nullptr);
+        } else if (m_dirtyAll || !IsRectEmpty(&m_dirty)) {
+            const RECT dirty = m_dirty;
+            paint(dc, m_dirtyAll ? nullptr : &dirty);
+        }
         EndPaint(hwnd, &ps);
         return true;
     }
@@ -460,9 +465,11 @@ void LxWindowAdapter::invalidate(const LxRect& rect)
     if (!rect.isEmpty()) {
         m_buffer.clear(rect);
         const RECT r = {rect.left, rect.top, rect.right + 1, rect.bottom + 1};
+        UnionRect(&m_dirty, &m_dirty, &r);
         InvalidateRect(m_hwnd, &r, TRUE);
     } else {
         m_buffer.clearAll();
+        m_dirtyAll = true;
         InvalidateRect(m_hwnd, nullptr, TRUE);
     }
 }
@@ -471,6 +478,16 @@ void LxWindowAdapter::paint(HDC dc, const RECT* updateRect)
 {
     if (!m_hwnd)
         return;
+    // A full paint (the first frame at show among them) draws what the scene has batched up so far:
+    // taken now, it asks for no second frame once its batch timer would have run.
+    if (!updateRect && m_view && m_view->scene())
+        m_view->scene()->processUpdates();
+    // Whatever was asked is drawn now: a full paint covers it all, a layered window's WM_PAINT
+    // draws exactly what was asked.
+    if (!updateRect || m_layered) {
+        SetRectEmpty(&m_dirty);
+        m_dirtyAll = false;
+    }
     HDC target = dc;
     bool taken = false;
     if (m_layered || !target) {

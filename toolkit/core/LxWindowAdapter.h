@@ -31,6 +31,8 @@ public:
     // Clears the rectangle (all when empty) in the back buffer and invalidates it in the window.
     void invalidate(const LxRect& rect);
     // Redraws the update rectangle (all when null) of the view into the back buffer and presents it.
+    // A layered window is redrawn on WM_PAINT only where invalidate() asked for it: the system keeps
+    // what it presented, so the exposure that showing or activating it reports needs no new frame.
     void paint(HDC dc, const RECT* updateRect);
     const LxBackBuffer& backBuffer() const { return m_buffer; }
     // Number of presents so far (UpdateLayeredWindow or BitBlt).
@@ -61,4 +63,6 @@ private:
     bool m_cursorWasNonClient = false;
     bool m_comInitialized = false;
     int m_presents = 0;
+    RECT m_dirty = {};         // of a layered window: what invalidate() asked for since the last paint
+    bool m_dirtyAll = false;   // the same for the whole window
 };
