@@ -288,6 +288,24 @@ void logSetFileName(const wchar_t* name)
     setupLog().setFileName(name);
 }
 
+void logStartupStep(const wchar_t* step)
+{
+    // The process's creation time and the clock read here are both in 100-ns units.
+    FILETIME created = {};
+    FILETIME unused = {};
+    FILETIME now = {};
+    unsigned long long ms = 0;
+    if (GetProcessTimes(GetCurrentProcess(), &created, &unused, &unused, &unused)) {
+        GetSystemTimeAsFileTime(&now);
+        const auto ticks = [](const FILETIME& t) {
+            return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+        };
+        if (ticks(now) > ticks(created))
+            ms = (ticks(now) - ticks(created)) / 10000;
+    }
+    logPrint(L"startup, %llu ms after the process began: %ls.", ms, step);
+}
+
 void logResult(int exitCode, const wchar_t* meaning)
 {
     logPrint(L"RESULT code=%d meaning=%ls", exitCode, meaning ? meaning : L"unknown");

@@ -83,6 +83,9 @@ void logSetFileName(const wchar_t* name);
 // line to log after the start banner when the switch names no usable file (the log then stays
 // where it was); empty otherwise, also when there is no such switch.
 std::wstring logUseCommandLineFile(const wchar_t* commandLine);
+// "startup, <n> ms after the process began: <step>.": where the time goes until a program's first
+// window can be used.
+void logStartupStep(const wchar_t* step);
 // The last line of every run: "RESULT code=<exit code> meaning=<meaning>", meaning one word of
 // lower-case letters and hyphens.
 void logResult(int exitCode, const wchar_t* meaning);

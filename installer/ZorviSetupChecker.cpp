@@ -37,6 +37,7 @@ void ZorviSetupChecker::run()
     // An installation that an earlier run left half done is undone before anything else.
     CInstallTransaction::recoverInterrupted(L"");
     logPrint(L"Check step finish, return [CR_Success].");
+    logStartupStep(L"the check is done");
     if (m_sink)
         m_sink->onCheckResult(CR_Success);
 }

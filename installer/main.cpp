@@ -24,6 +24,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandTail, int)
              commandTail ? commandTail : L"");
     if (!logProblem.empty())
         logPrint(L"%ls", logProblem.c_str());
+    logStartupStep(L"the entry point runs");
 
     int exitCode = 0;
     {

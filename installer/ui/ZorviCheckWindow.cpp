@@ -9,6 +9,7 @@
 #include "LxPushButton.h"
 #include "LxWidgetEventHandler.h"
 #include "SetupInterfaces.h"
+#include "SetupLog.h"
 #include "SetupSkin.h"
 
 LX_DEFINE_CLASS(ZorviCheckWindow, lxTypeTag("ZCWW"), PromptWindow)
@@ -69,6 +70,7 @@ void ZorviCheckWindow::onWindowEvent(LxRttiObject*, LxEvent* event)
         if (m_ui)
             m_ui->showSetupMainUI(setupPath);
         close();
+        logStartupStep(L"the check window is closed");
     }
 }
 

@@ -30,6 +30,9 @@ LX_DEFINE_CLASS(ZorviMainWindow, lxTypeTag("ZCWW"), LxFrameWindow)
 
 namespace {
 
+// Posted to the wizard by itself at show; past the messages that the controller and the bridge post.
+constexpr UINT kBuildLaterPages = WM_APP + 1;
+
 constexpr int kCreepMs = 100;
 constexpr int kSwitchMs = 3000;
 constexpr int kHeightMs = 10;
@@ -84,15 +87,29 @@ ZorviMainWindow::ZorviMainWindow(LxObject* objectParent)
     }
 
     buildFirstPage();
-    buildProgressPage();
-    buildFinishPage();
     setDefaultButton(m_installButton);
     setCancelButton(m_closeButton);
-    m_creep.setBar(m_progressBar);
 
     eventSignalDispatch()->connect(LxWindowEvent::staticClassInfo(), this, &ZorviMainWindow::onWindowEvent);
     routeSystemClose(this, [this] { onSystemClose(); }, [this](unsigned command) { onSysCommand(command); });
+}
 
+void ZorviMainWindow::showWindow(int showCommand)
+{
+    LxFrameWindow::showWindow(showCommand);
+    // Posted messages come before input: the pages are there before any click can ask for them.
+    if (!m_laterPagesBuilt)
+        PostMessageW(nativeWindowHandle(), kBuildLaterPages, 0, 0);
+}
+
+void ZorviMainWindow::buildLaterPages()
+{
+    if (m_laterPagesBuilt)
+        return;
+    m_laterPagesBuilt = true;
+    buildProgressPage();
+    buildFinishPage();
+    m_creep.setBar(m_progressBar);
     for (const wchar_t* url : kSwitchPictureUrls)
         m_switchPictures.append(imageFromUrl(LxUrl(url)));
 }
@@ -124,6 +141,7 @@ void ZorviMainWindow::_updateRequiredSpace()
 
 void ZorviMainWindow::switchToPage(int page)
 {
+    buildLaterPages();
     m_pages[m_currentPage]->setVisible(false);
     m_pages[page]->setVisible(true);
 }
@@ -206,6 +224,7 @@ void ZorviMainWindow::leaveFinishPage()
 void ZorviMainWindow::onWindowEvent(LxRttiObject*, LxEvent* event)
 {
     auto* message = static_cast<LxWindowEvent*>(event);
+    buildLaterPages();
     switch (message->message) {
     case MSG_DECOMPRESS_BEGIN:
         m_creep.start();

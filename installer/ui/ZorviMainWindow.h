@@ -52,6 +52,9 @@ public:
     void initSetupPath(const std::wstring& path);
     // Not owned; set by the bridge before it shows the window.
     void setControl(ISetupControl* control) { m_control = control; }
+    // The frame window's show, which the bridge calls through its ProgramWindow; the first page is
+    // presented at once, the other pages are built right after.
+    void showWindow(int showCommand);
 
     // The install button (first page) and the end of the extraction (progress page); the finish
     // page is left through onCloseClicked.
@@ -68,6 +71,9 @@ private:
     void buildFinishPage();
     LxCheckBox* addOption(LxGraphicsItem* column, const wchar_t* name, const wchar_t* text);
     void switchToPage(int page);
+    // The progress and finish pages and the progress page's pictures: built after the first page
+    // is on the screen (kBuildLaterPages, posted at show), or at once by whatever needs them first.
+    void buildLaterPages();
     void buildCustomArea(LxWidgetItem* page);
     void buildLicenceView(LxWidgetItem* page);
 
@@ -147,4 +153,5 @@ private:
     LxTimer m_switchTimer;  // 3000 ms: the next progress picture
     LxTimer m_heightTimer;  // 10 ms: the finish page's height after a restore
     LxVector<LxImage> m_switchPictures;
+    bool m_laterPagesBuilt = false;
 };

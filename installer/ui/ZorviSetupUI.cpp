@@ -20,15 +20,19 @@ void ZorviSetupUI::showCheckUI()
     window.setSetupUI(this);
     window.setControl(m_control);
     m_check.show(SW_SHOW);
+    logStartupStep(L"the check window is shown");
 }
 
 void ZorviSetupUI::showSetupMainUI(const std::wstring& path)
 {
     logPrint(L"ZorviSetupUI::showSetupMainUI, setup path is %ls", path.c_str());
+    logStartupStep(L"the wizard is asked for");
     ZorviMainWindow& window = m_main.window();
     window.setControl(m_control);
     window.initSetupPath(path);
+    logStartupStep(L"the wizard is built");
     m_main.show(SW_SHOWNORMAL);
+    logStartupStep(L"the wizard is shown");
 }
 
 void ZorviSetupUI::onShowZorviRunning()
