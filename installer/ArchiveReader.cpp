@@ -97,8 +97,8 @@ unsigned decodeThreadCount(UInt32 blocks, unsigned processors)
 bool CMemoryArchiveBytes::read(uint64_t offset, unsigned char* dest, size_t size) const
 {
     if (offset > m_size || size > m_size - offset) {
-        logPrint(W16("extractArchive, a read of %llu bytes at %llu is past the archive's end."), static_cast<unsigned long long>(size),
-                 static_cast<unsigned long long>(offset));
+        logPrint(W16("extractArchive, a read of %llu bytes at %llu is past the archive's end."),
+                 static_cast<unsigned long long>(size), static_cast<unsigned long long>(offset));
         return false;
     }
     memcpy(dest, m_bytes + offset, size);
