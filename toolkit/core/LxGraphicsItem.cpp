@@ -544,7 +544,9 @@ LxRectF LxGraphicsItem::clippedByAncestors(const LxRectF& sceneRect) const
 
 void LxGraphicsItem::update(const LxRectF& rect)
 {
-    if (!m_scene)
+    // Nothing of a hidden item is drawn, so it asks for no repaint: showing it, or the ancestor that
+    // hides it, repaints the whole subtree (setVisible).
+    if (!m_scene || !isVisibleTo(nullptr))
         return;
     if (rect.isEmpty()) {
         m_state |= FullRepaint;
@@ -561,6 +563,11 @@ void LxGraphicsItem::prepareGeometryChange()
 {
     if (!m_scene || (m_state & GeometryAnnounced))
         return;
+    if (!isVisibleTo(nullptr)) {
+        // Nothing of it is drawn where it was; showing it repaints its subtree where it is then.
+        m_scene->prepareItemGeometryChange(this);
+        return;
+    }
     m_state |= GeometryAnnounced;
     m_scene->update(clippedByAncestors(sceneSubtreeRect()));
     m_scene->prepareItemGeometryChange(this);

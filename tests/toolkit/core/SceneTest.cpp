@@ -69,6 +69,32 @@ TEST_F(SceneItemsTest, AnUpdateLargerThanTheSceneIsOneFullRepaint)
     EXPECT_FALSE(scene->updatePending());
 }
 
+TEST_F(SceneItemsTest, HiddenItemsAskForNoRepaintAndShowingRepaintsTheirSubtree)
+{
+    LxGraphicsItem* page = probe(L"page", nullptr, 0, 0, 400, 300);
+    page->setVisible(false);
+    ASSERT_TRUE(waitForRepaint());
+    window.invalidated.clear();
+
+    // Built, moved and changed while its page is hidden: nothing to repaint.
+    LxGraphicsItem* child = probe(L"child", page, 10, 10, 20, 20);
+    child->setPos(50, 60);
+    child->update();
+    child->update({0, 0, 5, 5});
+    EXPECT_FALSE(scene->updatePending());
+
+    // Shown, the page repaints with the child where it is now; hidden, once more where it was.
+    page->setVisible(true);
+    ASSERT_TRUE(waitForRepaint());
+    ASSERT_EQ(window.invalidated.size(), 1u);
+    EXPECT_EQ(window.invalidated[0], (LxRect{0, 0, 399, 299}));
+    window.invalidated.clear();
+    child->setVisible(false);
+    ASSERT_TRUE(waitForRepaint());
+    ASSERT_EQ(window.invalidated.size(), 1u);
+    EXPECT_EQ(window.invalidated[0], (LxRect{50, 60, 69, 79}));
+}
+
 TEST_F(SceneItemsTest, RemovingTheFocusItemOrTheGrabberClearsIt)
 {
     LxGraphicsItem* root = probe(L"root", nullptr, 0, 0, 100, 100);
