@@ -30,9 +30,6 @@ LX_DEFINE_CLASS(ZorviMainWindow, lxTypeTag("ZCWW"), LxFrameWindow)
 
 namespace {
 
-// Posted to the wizard by itself at show; past the messages that the controller and the bridge post.
-constexpr UINT kBuildLaterPages = WM_APP + 1;
-
 constexpr int kCreepMs = 100;
 constexpr int kSwitchMs = 3000;
 constexpr int kHeightMs = 10;
@@ -58,6 +55,7 @@ ZorviMainWindow::ZorviMainWindow(LxObject* objectParent)
     setWindowIcon(setupskin::kWindowIcon);
     m_switchTimer.timeout.connect(this, &ZorviMainWindow::switchPicture);
     m_heightTimer.timeout.connect(this, &ZorviMainWindow::heightCheck);
+    m_laterPagesTimer.timeout.connect(this, &ZorviMainWindow::buildLaterPages);
 
     setWindowTitle(L"Zorvi8 安装");
     setHitTestMode(1);
@@ -97,13 +95,15 @@ ZorviMainWindow::ZorviMainWindow(LxObject* objectParent)
 void ZorviMainWindow::showWindow(int showCommand)
 {
     LxFrameWindow::showWindow(showCommand);
-    // Posted messages come before input: the pages are there before any click can ask for them.
+    // A timer's turn comes once no input or paint waits: a click on the first page is answered
+    // first, and whatever needs the pages first builds them at once.
     if (!m_laterPagesBuilt)
-        PostMessageW(nativeWindowHandle(), kBuildLaterPages, 0, 0);
+        m_laterPagesTimer.start(0);
 }
 
 void ZorviMainWindow::buildLaterPages()
 {
+    m_laterPagesTimer.stop();
     if (m_laterPagesBuilt)
         return;
     m_laterPagesBuilt = true;
@@ -224,7 +224,8 @@ void ZorviMainWindow::leaveFinishPage()
 void ZorviMainWindow::onWindowEvent(LxRttiObject*, LxEvent* event)
 {
     auto* message = static_cast<LxWindowEvent*>(event);
-    buildLaterPages();
+    if (message->message >= WM_USER && message->message < WM_APP)
+        buildLaterPages();  // the controller's and the bridge's messages
     switch (message->message) {
     case MSG_DECOMPRESS_BEGIN:
         m_creep.start();

@@ -71,8 +71,9 @@ private:
     void buildFinishPage();
     LxCheckBox* addOption(LxGraphicsItem* column, const wchar_t* name, const wchar_t* text);
     void switchToPage(int page);
-    // The progress and finish pages and the progress page's pictures: built after the first page
-    // is on the screen (kBuildLaterPages, posted at show), or at once by whatever needs them first.
+    // The progress and finish pages and the progress page's pictures: built once the first page is
+    // on the screen and the window idles (m_laterPagesTimer, started at show), or at once by
+    // whatever needs them first.
     void buildLaterPages();
     void buildCustomArea(LxWidgetItem* page);
     void buildLicenceView(LxWidgetItem* page);
@@ -152,6 +153,7 @@ private:
     CreepingProgress m_creep;  // every 100 ms the bar creeps on its own during extraction
     LxTimer m_switchTimer;  // 3000 ms: the next progress picture
     LxTimer m_heightTimer;  // 10 ms: the finish page's height after a restore
+    LxTimer m_laterPagesTimer;  // 0 ms: the later pages, once the shown window idles
     LxVector<LxImage> m_switchPictures;
     bool m_laterPagesBuilt = false;
 };
