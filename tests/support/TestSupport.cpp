@@ -184,8 +184,10 @@ RunningProgram::RunningProgram(const std::wstring& program, const std::wstring& 
     startup.dwFlags = STARTF_USESTDHANDLES;  // null standard handles
     PROCESS_INFORMATION info = {};
     if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &info))
+                        &info)) {
+        m_startError = GetLastError();
         return;
+    }
     CloseHandle(info.hThread);
     m_process.reset(info.hProcess);
     m_id = info.dwProcessId;
@@ -228,6 +230,7 @@ ProcessResult runProgram(const std::wstring& program, const std::wstring& argume
     ProcessResult result;
     RunningProgram run(program, arguments);
     result.started = run.started();
+    result.startError = run.startError();
     if (!result.started)
         return result;
     const int code = run.waitExit(timeoutMs);

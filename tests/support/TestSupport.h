@@ -89,6 +89,8 @@ public:
     RunningProgram& operator=(const RunningProgram&) = delete;
 
     bool started() const { return m_process.valid(); }
+    // CreateProcessW's last error when the program did not start; 0 otherwise.
+    DWORD startError() const { return m_startError; }
     DWORD id() const { return m_id; }
     HANDLE handle() const { return m_process.get(); }
     bool running() const;
@@ -102,10 +104,12 @@ public:
 private:
     UniqueHandle m_process;
     DWORD m_id = 0;
+    DWORD m_startError = 0;
 };
 
 struct ProcessResult {
     bool started = false;
+    DWORD startError = 0;  // CreateProcessW's last error when not started
     bool finished = false;  // false: killed after the timeout
     int exitCode = 0;
 };

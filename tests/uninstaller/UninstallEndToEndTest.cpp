@@ -389,7 +389,8 @@ TEST(UninstallEndToEnd, HostileCommandLinesAsTable)
         LogWatch log;
 
         const auto result = test::runProgram(program, c.arguments, 30000);
-        ASSERT_TRUE(result.finished);
+        ASSERT_TRUE(result.finished) << (result.started ? "still running after 30 s"
+                                                        : "not started, error " + std::to_string(result.startError));
         // A self-copy, had one been started, would do its work after the first process ended.
         waitForProcessesBelow(workFolder(), 10000);
         if (!c.runFrom.empty())
