@@ -1,9 +1,10 @@
 #pragma once
 // Extraction of a 7z archive (the installer's own resource), item by item, through an IItemOutputer
 // that decides where each item goes. The bytes of an archive in memory are read in place, never
-// copied; others are read in windows as the decoding goes (IArchiveBytes). Each solid block is decoded incrementally and cut into its items by their recorded sizes
-// (ArchiveReader.h); the decoded bytes travel in buffers of a few MiB to a writer thread, so that
-// writing overlaps decoding and the memory held stays bounded whatever the size of the archive. An
+// copied; others are read in windows as the decoding goes (IArchiveBytes). Each solid block is
+// decoded incrementally and cut into its items by their recorded sizes (ArchiveReader.h); the
+// decoded bytes travel in buffers of kChunkSize bytes to a writer thread, so that writing overlaps
+// decoding and the memory held stays bounded whatever the size of the archive. An
 // archive of several solid blocks is decoded by several threads at once (decodeThreadCount: one
 // per block, at most one per logical processor), each with its own dictionaries and kChunkCount
 // buffers of kChunkSize bytes; the one writer takes their items in turn, a whole item at a time.

@@ -1,8 +1,8 @@
 #pragma once
 // The reading half of the installer's extraction (ArchiveExtractor.h), which asks the system
-// nothing: a 7z archive, in memory or read through an IArchiveBytes, is opened and checked (digest, header, item names, coders),
-// its solid blocks are decoded incrementally and cut into items by their recorded sizes, and each
-// item's pieces are handed to an IItemOutputer with its CRC checked. How the decoded buffers travel
+// nothing: a 7z archive, in memory or read through an IArchiveBytes, is opened and checked (digest,
+// header, item names, coders), its solid blocks are decoded incrementally and cut into items by
+// their recorded sizes, and each item's pieces are handed to an IItemOutputer with its CRC checked. How the decoded buffers travel
 // from the decoder to the outputer (a writer thread on Windows) is the caller's.
 
 #include <cstddef>

@@ -18,10 +18,6 @@ public:
     // False, with a log line naming the reason, when the archive's SHA-256 differs from digest
     // (kArchiveDigestSize bytes; null skips the comparison), it cannot be opened, an item name or a
     // coder is refused or the archive holds no client program. Decodes no item.
-    bool run(const unsigned char* bytes, size_t size, const unsigned char* digest)
-    {
-        return m_names.run(bytes, size, digest);
-    }
     bool run(const IArchiveBytes& bytes, const unsigned char* digest) { return m_names.run(bytes, digest); }
 
     // The first existing target file that another program holds so that it can be neither
