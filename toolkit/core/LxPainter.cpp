@@ -351,6 +351,12 @@ void LxPainter::drawImage(double x, double y, double width, double height, const
                   LxRect::fromSize(0, 0, image.width(), image.height()));
         return;
     }
+    // At its own size on whole pixels, the image's pixels are blended straight into the buffer: the
+    // same pixels as GDI+ gives, without its per-pixel sampling.
+    if (whole(x) && whole(y) && width == image.width() && height == image.height()
+        && drawImageDirect(LxRect::fromSize(lxRound(x), lxRound(y), image.width(), image.height()), image,
+                           LxRect::fromSize(0, 0, image.width(), image.height())))
+        return;
     LxGpImageAttributes attributes = alphaAttributes(m_opacity);
     if (!attributes) {
         m_status = LxGdip::GdipDrawImageRect(m_graphics, image.bitmap(), f(x), f(y), f(width), f(height));

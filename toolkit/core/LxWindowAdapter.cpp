@@ -132,6 +132,52 @@ bool LxWindowAdapter::processMessage(HWND hwnd, UINT message, WPARAM wParam, LPA
 {
     if (!m_hwnd)
         m_hwnd = hwnd;
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK:
+    case WM_MOUSEWHEEL:
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+    case WM_CHAR: {
+        // What the user waits to see answered. The input may close the window, which deletes
+        // this adapter with it.
+        const LxWeakPtr<LxWindowAdapter> alive(this);
+        const bool handled = handleMessage(hwnd, message, wParam, lParam, result);
+        if (alive)
+            presentAfterInput();
+        return handled;
+    }
+    default:
+        return handleMessage(hwnd, message, wParam, lParam, result);
+    }
+}
+
+void LxWindowAdapter::presentAfterInput()
+{
+    if (!m_hwnd || !m_view || !m_view->scene() || HIWORD(GetQueueStatus(QS_INPUT)) != 0)
+        return;
+    m_view->scene()->processUpdates();
+    if (!m_layered) {
+        UpdateWindow(m_hwnd);
+    } else if (m_dirtyAll || !IsRectEmpty(&m_dirty)) {
+        const RECT dirty = m_dirty;
+        paint(nullptr, m_dirtyAll ? nullptr : &dirty);
+        // Drawn: the paint message that invalidate() asked for has nothing left to do.
+        ValidateRect(m_hwnd, nullptr);
+    }
+}
+
+bool LxWindowAdapter::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
     *result = 0;
     if (message >= WM_USER) {
         LxWindowEvent event;

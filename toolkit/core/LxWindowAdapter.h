@@ -37,8 +37,14 @@ public:
     const LxBackBuffer& backBuffer() const { return m_buffer; }
     // Number of presents so far (UpdateLayeredWindow or BitBlt).
     int presentCount() const { return m_presents; }
+    // Draws and presents at once what the input just handled changed (a pressed button, a ticked
+    // box, a typed character), instead of after the scene's batch interval and the system's paint
+    // message, unless more input already waits: then the last of it draws, so that a click's press
+    // and release cost one frame.
+    void presentAfterInput();
 
 private:
+    bool handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
     bool sendMouse(LxMouseEvent& event, POINT point, bool screenPoint, bool nonClient, int hitTestCode, int button);
     bool sendToView(class LxEvent& event);
     // WM_GETOBJECT: the IAccessible of the window root item (or of the item a positive object

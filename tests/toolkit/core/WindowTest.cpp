@@ -165,6 +165,35 @@ TEST_F(WindowTest, SendInputReachesTheItemUnderThePointer)
     EXPECT_EQ(count(LxMouseDownEvent::staticClassInfo()), 1);
 }
 
+// Turns its rectangle green when clicked.
+class TurnsGreenOnClick : public ProbeHandler {
+public:
+    using ProbeHandler::ProbeHandler;
+    void handle(LxEvent* event) override
+    {
+        ProbeHandler::handle(event);
+        if (lx_cast<LxMouseClickedEvent>(event))
+            static_cast<LxGraphicsRectItem*>(owner())->setColor({0, 160, 0, 255});
+    }
+};
+
+TEST_F(WindowTest, InputIsAnsweredOnTheScreenBeforeItsMessageReturns)
+{
+    buildAndShow();
+    red->setEventHandler(new TurnsGreenOnClick(red, &log));
+    const int presents = window->adapter()->presentCount();
+    // Press and release handed over as the system does, with nothing run in between: no timer
+    // step and no paint message.
+    SendMessageW(window->hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(25, 35));
+    SendMessageW(window->hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(25, 35));
+    ASSERT_EQ(count(LxMouseClickedEvent::staticClassInfo()), 1);
+    EXPECT_GT(window->adapter()->presentCount(), presents);
+    EXPECT_EQ(window->adapter()->backBuffer().pixel(30, 30) & 0xffffff, 0x00a000u);
+    EXPECT_EQ(paintOutstanding(window, false), "");
+    ASSERT_TRUE(awaitPainted(window, true));
+    EXPECT_TRUE(colorNear(ScreenShot(100, 100, 200, 150).at(30, 30), {0, 160, 0, 255}));
+}
+
 TEST_F(WindowTest, ShowingTwiceKeepsTheNativeWindowAndResizingRepaintsAtOnce)
 {
     buildAndShow();
