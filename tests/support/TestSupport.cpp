@@ -2,6 +2,8 @@
 
 #include <shlobj.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <atomic>
 #include <functional>
@@ -208,8 +210,17 @@ bool RunningProgram::running() const
 
 int RunningProgram::waitExit(DWORD timeoutMs) const
 {
-    if (!m_process || WaitForSingleObject(m_process.get(), timeoutMs) != WAIT_OBJECT_0)
+    if (!m_process)
         return kStillRunning;
+    const DWORD waited = WaitForSingleObject(m_process.get(), timeoutMs);
+    if (waited != WAIT_OBJECT_0) {
+        // Anything but the deadline is a fault of the wait itself, which the caller's "still
+        // runs" would hide.
+        if (waited != WAIT_TIMEOUT)
+            ADD_FAILURE() << "waiting for process " << m_id << " returned " << waited << " (error " << GetLastError()
+                          << ")";
+        return kStillRunning;
+    }
     DWORD code = 0;
     GetExitCodeProcess(m_process.get(), &code);
     return static_cast<int>(code);
