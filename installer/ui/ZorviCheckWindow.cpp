@@ -50,6 +50,22 @@ ZorviCheckWindow::ZorviCheckWindow()
     setCancelButton(closeButton());
 
     eventSignalDispatch()->connect(LxWindowEvent::staticClassInfo(), this, &ZorviCheckWindow::onWindowEvent);
+    m_firstFrameTimer.timeout.connect(this, &ZorviCheckWindow::drawFirstFrame);
+}
+
+void ZorviCheckWindow::holdFramesWhileChecking()
+{
+    holdFrames();
+    m_firstFrameTimer.start(kFirstFrameDelayMs);
+}
+
+void ZorviCheckWindow::drawFirstFrame()
+{
+    if (!m_firstFrameTimer.isActive())
+        return;
+    m_firstFrameTimer.stop();
+    releaseFrames();
+    logStartupStep(L"the check window is drawn");
 }
 
 void ZorviCheckWindow::onCloseClicked(LxRttiObject*, LxEvent*)
@@ -62,7 +78,9 @@ void ZorviCheckWindow::onWindowEvent(LxRttiObject*, LxEvent* event)
     auto* message = static_cast<LxWindowEvent*>(event);
     if (message->message == MSG_SETUP_EXIST) {
         showSetupExist();
+        drawFirstFrame();
     } else if (message->message == MSG_SHOW_MAIN_UI) {
+        m_firstFrameTimer.stop();
         // The posted path is ours to delete, whatever happens to it.
         auto* path = reinterpret_cast<wchar_t*>(message->wParam);
         const std::wstring setupPath = path ? path : L"";

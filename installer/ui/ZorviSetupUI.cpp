@@ -19,6 +19,7 @@ void ZorviSetupUI::showCheckUI()
     ZorviCheckWindow& window = m_check.window();
     window.setSetupUI(this);
     window.setControl(m_control);
+    window.holdFramesWhileChecking();
     m_check.show(SW_SHOW);
     logStartupStep(L"the check window is shown");
 }

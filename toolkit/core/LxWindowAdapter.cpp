@@ -520,10 +520,25 @@ void LxWindowAdapter::invalidate(const LxRect& rect)
     }
 }
 
+void LxWindowAdapter::setFramesHeld(bool held)
+{
+    if (held == m_framesHeld)
+        return;
+    m_framesHeld = held;
+    if (!held && m_hwnd) {
+        paint(nullptr, nullptr);
+        ValidateRect(m_hwnd, nullptr);
+    }
+}
+
 void LxWindowAdapter::paint(HDC dc, const RECT* updateRect)
 {
     if (!m_hwnd)
         return;
+    if (m_framesHeld) {
+        m_dirtyAll = true;
+        return;
+    }
     // A full paint (the first frame at show among them) draws what the scene has batched up so far:
     // taken now, it asks for no second frame once its batch timer would have run.
     if (!updateRect && m_view && m_view->scene())

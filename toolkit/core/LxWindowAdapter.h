@@ -37,6 +37,11 @@ public:
     const LxBackBuffer& backBuffer() const { return m_buffer; }
     // Number of presents so far (UpdateLayeredWindow or BitBlt).
     int presentCount() const { return m_presents; }
+    // While frames are held, paint() draws and presents nothing (a layered window shows from its
+    // first present on); releasing them draws and presents the whole window at once, when it
+    // exists. What asked for repaints meanwhile is in that frame.
+    void setFramesHeld(bool held);
+    bool framesHeld() const { return m_framesHeld; }
     // Draws and presents at once what the input just handled changed (a pressed button, a ticked
     // box, a typed character), instead of after the scene's batch interval and the system's paint
     // message, unless more input already waits: then the last of it draws, so that a click's press
@@ -71,4 +76,5 @@ private:
     int m_presents = 0;
     RECT m_dirty = {};         // of a layered window: what invalidate() asked for since the last paint
     bool m_dirtyAll = false;   // the same for the whole window
+    bool m_framesHeld = false;
 };

@@ -14,6 +14,7 @@
 #include "LxGraphicsView.h"
 #include "LxRegion.h"
 #include "LxWindow.h"
+#include "LxWindowAdapter.h"
 #include "SetupLog.h"
 
 LX_DEFINE_CLASS(LxFrameWindow, lxTypeTag("FWOW"), LxWidgetItem)
@@ -151,6 +152,23 @@ LxFrameWindow::~LxFrameWindow()
     m_view = nullptr;
     delete m_scene;
     m_scene = nullptr;
+}
+
+void LxFrameWindow::holdFrames()
+{
+    if (!m_view)
+        return;
+    // The view's window is made now, before the native one, so that its first frame is held too.
+    if (!m_view->window())
+        m_view->setWindow(new LxWindow(), true);
+    if (LxWindow* window = nativeWindow())
+        window->adapter()->setFramesHeld(true);
+}
+
+void LxFrameWindow::releaseFrames()
+{
+    if (LxWindow* window = nativeWindow())
+        window->adapter()->setFramesHeld(false);
 }
 
 LxWindow* LxFrameWindow::nativeWindow() const

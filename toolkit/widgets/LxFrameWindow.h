@@ -83,6 +83,11 @@ public:
     // Windows show command (SW_HIDE, SW_SHOWMAXIMIZED, SW_RESTORE, ...).
     void showWindow(int showCommand);
     void create() { showWindow(SW_HIDE); }
+    // Holds the window's frames: it draws nothing, and so shows nothing, until releaseFrames(),
+    // which draws it whole at once. Held before its first show, the window is shown without a
+    // frame, and one closed before the release never reaches the screen.
+    void holdFrames();
+    void releaseFrames();
     // Hides this item and destroys the native window; with DeleteOnClose the frame window is then
     // deleted on a later tick.
     void close();

@@ -30,7 +30,7 @@ class WindowTest : public ::testing::Test {
 protected:
     // A window of 200 x 150 at (100, 100): a red square at its top-left, a half-transparent blue
     // bar, and nothing (transparent) below it.
-    void buildAndShow()
+    void buildAndShow(bool awaitFirstFrame = true)
     {
         auto* back = new LxGraphicsRectItem(nullptr, scene);
         back->setGeometry(0, 0, 200, 100);
@@ -47,6 +47,8 @@ protected:
         view->show(SW_SHOWNOACTIVATE, LxRect::fromSize(100, 100, 200, 150));
         window = static_cast<LxWindow*>(view->window());
         ASSERT_NE(window->hwnd(), nullptr);
+        if (!awaitFirstFrame)
+            return;
         ASSERT_TRUE(pumpUntil([&] { return window->adapter()->presentCount() > 0; }, 5000));
         ASSERT_TRUE(awaitPainted(window, true));
     }
@@ -190,6 +192,25 @@ TEST_F(WindowTest, InputIsAnsweredOnTheScreenBeforeItsMessageReturns)
     EXPECT_GT(window->adapter()->presentCount(), presents);
     EXPECT_EQ(window->adapter()->backBuffer().pixel(30, 30) & 0xffffff, 0x00a000u);
     EXPECT_EQ(paintOutstanding(window, false), "");
+    ASSERT_TRUE(awaitPainted(window, true));
+    EXPECT_TRUE(colorNear(ScreenShot(100, 100, 200, 150).at(30, 30), {0, 160, 0, 255}));
+}
+
+TEST_F(WindowTest, HeldFramesKeepAShownWindowOffTheScreenUntilTheirRelease)
+{
+    auto* native = new LxWindow();
+    view->setWindow(native, true);
+    native->adapter()->setFramesHeld(true);
+    buildAndShow(false);
+    EXPECT_TRUE(IsWindowVisible(window->hwnd()));
+    red->setColor({0, 160, 0, 255});  // a repaint asked for while held
+    ASSERT_TRUE(awaitPainted(window, false));
+    EXPECT_EQ(window->adapter()->presentCount(), 0);
+    EXPECT_FALSE(colorNear(ScreenShot(100, 100, 200, 150).at(30, 30), {0, 160, 0, 255}));
+
+    window->adapter()->setFramesHeld(false);
+    EXPECT_EQ(window->adapter()->presentCount(), 1);
+    EXPECT_EQ(window->adapter()->backBuffer().pixel(30, 30) & 0xffffff, 0x00a000u);
     ASSERT_TRUE(awaitPainted(window, true));
     EXPECT_TRUE(colorNear(ScreenShot(100, 100, 200, 150).at(30, 30), {0, 160, 0, 255}));
 }
