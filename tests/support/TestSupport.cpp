@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <functional>
 
@@ -212,7 +213,21 @@ int RunningProgram::waitExit(DWORD timeoutMs) const
 {
     if (!m_process)
         return kStillRunning;
-    const DWORD waited = WaitForSingleObject(m_process.get(), timeoutMs);
+    // The deadline is kept on the tick count: a wait that reports its timeout before the deadline
+    // has come (seen under Wine, rarely, after a second or two of a two-minute wait) waits on for
+    // the rest, and says so.
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    DWORD waited = WAIT_TIMEOUT;
+    for (;;) {
+        const ULONGLONG now = GetTickCount64();
+        const DWORD left = now < deadline ? static_cast<DWORD>(deadline - now) : 0;
+        waited = WaitForSingleObject(m_process.get(), left);
+        const ULONGLONG after = GetTickCount64();
+        if (waited != WAIT_TIMEOUT || after >= deadline)
+            break;
+        std::fprintf(stderr, "waiting for process %lu: the wait timed out %llu ms before its deadline; waiting on\n",
+                     static_cast<unsigned long>(m_id), static_cast<unsigned long long>(deadline - after));
+    }
     if (waited != WAIT_OBJECT_0) {
         // Anything but the deadline is a fault of the wait itself, which the caller's "still
         // runs" would hide.
