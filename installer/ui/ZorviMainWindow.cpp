@@ -55,7 +55,7 @@ ZorviMainWindow::ZorviMainWindow(LxObject* objectParent)
     setWindowIcon(setupskin::kWindowIcon);
     m_switchTimer.timeout.connect(this, &ZorviMainWindow::switchPicture);
     m_heightTimer.timeout.connect(this, &ZorviMainWindow::heightCheck);
-    m_laterPagesTimer.timeout.connect(this, &ZorviMainWindow::buildLaterPages);
+    m_laterPagesTimer.timeout.connect(this, &ZorviMainWindow::buildLaterPiece);
 
     setWindowTitle(L"Zorvi8 安装");
     setHitTestMode(1);
@@ -103,15 +103,26 @@ void ZorviMainWindow::showWindow(int showCommand)
 
 void ZorviMainWindow::buildLaterPages()
 {
-    m_laterPagesTimer.stop();
-    if (m_laterPagesBuilt)
-        return;
-    m_laterPagesBuilt = true;
-    buildProgressPage();
-    buildFinishPage();
-    m_creep.setBar(m_progressBar);
-    for (const wchar_t* url : kSwitchPictureUrls)
-        m_switchPictures.append(imageFromUrl(LxUrl(url)));
+    while (!m_laterPagesBuilt)
+        buildLaterPiece();
+}
+
+void ZorviMainWindow::buildLaterPiece()
+{
+    // One piece per turn of the timer: a click that comes meanwhile waits for one piece at most.
+    const int pictures = static_cast<int>(std::size(kSwitchPictureUrls));
+    if (m_laterPieces == 0) {
+        buildProgressPage();
+        m_creep.setBar(m_progressBar);
+    } else if (m_laterPieces == 1) {
+        buildFinishPage();
+    } else if (m_laterPieces < 2 + pictures) {
+        m_switchPictures.append(imageFromUrl(LxUrl(kSwitchPictureUrls[m_laterPieces - 2])));
+    }
+    if (++m_laterPieces >= 2 + pictures) {
+        m_laterPagesBuilt = true;
+        m_laterPagesTimer.stop();
+    }
 }
 
 ZorviMainWindow::~ZorviMainWindow()

@@ -75,6 +75,7 @@ private:
     // on the screen and the window idles (m_laterPagesTimer, started at show), or at once by
     // whatever needs them first.
     void buildLaterPages();
+    void buildLaterPiece();
     void buildCustomArea(LxWidgetItem* page);
     void buildLicenceView(LxWidgetItem* page);
 
@@ -153,7 +154,8 @@ private:
     CreepingProgress m_creep;  // every 100 ms the bar creeps on its own during extraction
     LxTimer m_switchTimer;  // 3000 ms: the next progress picture
     LxTimer m_heightTimer;  // 10 ms: the finish page's height after a restore
-    LxTimer m_laterPagesTimer;  // 0 ms: the later pages, once the shown window idles
+    LxTimer m_laterPagesTimer;  // 0 ms: the later pages, a piece at a time once the shown window idles
+    int m_laterPieces = 0;      // of them built: the progress page, the finish page, each picture
     LxVector<LxImage> m_switchPictures;
     bool m_laterPagesBuilt = false;
 };
