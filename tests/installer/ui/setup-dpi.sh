@@ -76,11 +76,15 @@ wait_for 10 setup_log_has "ZorviMainWindow::onNextClicked, current page is 0" ||
 wid=$(find_window "$(d 538)" "$(d 453)" 120) || fail "no finish page of $(d 538) x $(d 453)"
 window_at "$wid"
 xdotool mousemove 0 0
+# The window grows before its first frame at the new size is presented (Wine shows the new part
+# black until then), which takes a while at this scale on a busy machine: two equal shots alone
+# may catch the moment in between. Its white area below the picture says the frame has come.
+wait_for 10 eval '[ "$(pixel_content finish-white 40 420)" = "255 255 255" ]' ||
+  fail "the finish page's white area does not show (last seen: $(pixel_content finish-white 40 420))"
 settle finish-page $X $Y $WIDTH $HEIGHT || fail "the finish page did not settle"
 echo "finish page at $dpi DPI: $WIDTH x $HEIGHT at $X, $Y"
-# The whole grown window is on the screen, its white area below the picture painted.
+# The whole grown window is on the screen.
 [ $((Y + HEIGHT)) -le "$(xdotool getdisplaygeometry | cut -d' ' -f2)" ] || fail "the finish page reaches below the screen"
-[ "$(pixel_content finish-white 40 420)" = "255 255 255" ] || fail "the finish page's white area does not show"
 
 # Untick starting the client, autorun and the favourite; the finish button ends the installer.
 for option in "98 326" "322 326" "322 358"; do click_content $option; done
