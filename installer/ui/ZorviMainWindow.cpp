@@ -42,6 +42,8 @@ const wchar_t* const kSwitchPictureUrls[] = {
     L"setup:switch_in_decompress_background_2_zh-CN.png",
     L"setup:switch_in_decompress_background_3_zh-CN.png",
 };
+// The later pages' pieces: the progress page, the finish page, each progress picture.
+constexpr int kLaterPieces = 2 + static_cast<int>(std::size(kSwitchPictureUrls));
 
 // Ticks of the picture switch since the process started; never reset.
 int g_switchTicks = 0;
@@ -97,32 +99,29 @@ void ZorviMainWindow::showWindow(int showCommand)
     LxFrameWindow::showWindow(showCommand);
     // A timer's turn comes once no input or paint waits: a click on the first page is answered
     // first, and whatever needs the pages first builds them at once.
-    if (!m_laterPagesBuilt)
+    if (m_laterPieces < kLaterPieces)
         m_laterPagesTimer.start(0);
 }
 
 void ZorviMainWindow::buildLaterPages()
 {
-    while (!m_laterPagesBuilt)
+    while (m_laterPieces < kLaterPieces)
         buildLaterPiece();
 }
 
 void ZorviMainWindow::buildLaterPiece()
 {
     // One piece per turn of the timer: a click that comes meanwhile waits for one piece at most.
-    const int pictures = static_cast<int>(std::size(kSwitchPictureUrls));
     if (m_laterPieces == 0) {
         buildProgressPage();
         m_creep.setBar(m_progressBar);
     } else if (m_laterPieces == 1) {
         buildFinishPage();
-    } else if (m_laterPieces < 2 + pictures) {
+    } else if (m_laterPieces < kLaterPieces) {
         m_switchPictures.append(imageFromUrl(LxUrl(kSwitchPictureUrls[m_laterPieces - 2])));
     }
-    if (++m_laterPieces >= 2 + pictures) {
-        m_laterPagesBuilt = true;
+    if (++m_laterPieces >= kLaterPieces)
         m_laterPagesTimer.stop();
-    }
 }
 
 ZorviMainWindow::~ZorviMainWindow()

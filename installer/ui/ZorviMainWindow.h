@@ -157,5 +157,4 @@ private:
     LxTimer m_laterPagesTimer;  // 0 ms: the later pages, a piece at a time once the shown window idles
     int m_laterPieces = 0;      // of them built: the progress page, the finish page, each picture
     LxVector<LxImage> m_switchPictures;
-    bool m_laterPagesBuilt = false;
 };
