@@ -6,6 +6,7 @@
 #include "LxPngDecoder.h"
 #include "LxResourceLib.h"
 #include "LxUrl.h"
+#include "LxPixelBuffer.h"
 #include "MemPool.h"
 
 using namespace Gdiplus;
@@ -20,6 +21,7 @@ struct LxImageRecord {
     int activeFrame = 0;
     LxImage renderings[3];        // at 1.25, 1.5 and 2 times the size, when looked up and found
     unsigned renderingsLooked = 0;  // bit i: renderings[i] has been looked up
+    LxImage stretched;              // the last copy stretchedTo made
 
     static LxImageRecord* create()
     {
@@ -131,6 +133,40 @@ LxImage LxImage::renderingFor(double scale) const
             return m_d->renderings[i];
     }
     return *this;
+}
+
+LxImage LxImage::stretchedTo(int width, int height) const
+{
+    constexpr long long kMaxStretchedPixels = 4LL * 1024 * 1024;
+    if (!m_d || width <= 0 || height <= 0 || m_d->frameCount >= 2
+        || static_cast<long long>(width) * height > kMaxStretchedPixels)
+        return LxImage();
+    const int ownWidth = this->width(), ownHeight = this->height();
+    if (width == ownWidth && height == ownHeight)
+        return *this;
+    const LxImage& kept = m_d->stretched;
+    if (!kept.isNull() && kept.width() == width && kept.height() == height)
+        return kept;
+    GpBitmap* created = nullptr;
+    if (LxGdip::GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppPARGB, nullptr, &created) != Ok || !created)
+        return LxImage();
+    LxGpImage copy(created);
+    Rect from(0, 0, ownWidth, ownHeight), to(0, 0, width, height);
+    BitmapData source = {}, target = {};
+    if (LxGdip::GdipBitmapLockBits(bitmap(), &from, ImageLockModeRead, PixelFormat32bppPARGB, &source) != Ok)
+        return LxImage();
+    bool done = false;
+    if (LxGdip::GdipBitmapLockBits(created, &to, ImageLockModeWrite, PixelFormat32bppPARGB, &target) == Ok) {
+        done = lxResampleBilinear(
+            {static_cast<unsigned char*>(source.Scan0), source.Stride, int(source.Width), int(source.Height)},
+            {static_cast<unsigned char*>(target.Scan0), target.Stride, int(target.Width), int(target.Height)});
+        LxGdip::GdipBitmapUnlockBits(created, &target);
+    }
+    LxGdip::GdipBitmapUnlockBits(bitmap(), &source);
+    if (!done)
+        return LxImage();
+    m_d->stretched = adopt(std::move(copy), LxString());
+    return m_d->stretched;
 }
 
 LxImage::LxImage(const LxImage& other) noexcept : m_d(other.m_d)

@@ -55,6 +55,12 @@ public:
     // looked up once per image and kept with it.
     LxImage renderingFor(double scale) const;
 
+    // This image resampled to the size (bilinear, premultiplied; see lxResampleBilinear), for
+    // drawing it stretched without resampling it at every paint. The last size asked is kept
+    // with the image. This image itself at its own size; null for images with several frames,
+    // sizes beyond 4 M pixels or when GDI+ cannot give the pixels.
+    LxImage stretchedTo(int width, int height) const;
+
 private:
     friend class LxImageCache;
     explicit LxImage(LxImageRecord* record) noexcept : m_d(record) {}

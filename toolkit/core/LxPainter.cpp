@@ -278,6 +278,18 @@ bool LxPainter::drawImageDirect(const LxRect& target, const LxImage& image, cons
     return uniform;
 }
 
+bool LxPainter::drawStretchedDirect(const LxRect& target, const LxImage& image)
+{
+    LxRect device;
+    std::vector<LxRect> parts;
+    const LxRectF world{double(target.left), double(target.top), double(target.width()), double(target.height())};
+    if (!directArea(world, &device, &parts))
+        return false;
+    const LxImage stretched = image.stretchedTo(target.width(), target.height());
+    return !stretched.isNull()
+           && drawImageDirect(target, stretched, LxRect::fromSize(0, 0, target.width(), target.height()));
+}
+
 void LxPainter::fillRect(const LxRectF& requested, const LxColor& color)
 {
     LxRectF device;
@@ -357,6 +369,9 @@ void LxPainter::drawImage(double x, double y, double width, double height, const
         && drawImageDirect(LxRect::fromSize(lxRound(x), lxRound(y), image.width(), image.height()), image,
                            LxRect::fromSize(0, 0, image.width(), image.height())))
         return;
+    if (whole(x) && whole(y) && whole(width) && whole(height)
+        && drawStretchedDirect(LxRect::fromSize(lxRound(x), lxRound(y), lxRound(width), lxRound(height)), image))
+        return;
     LxGpImageAttributes attributes = alphaAttributes(m_opacity);
     if (!attributes) {
         m_status = LxGdip::GdipDrawImageRect(m_graphics, image.bitmap(), f(x), f(y), f(width), f(height));
@@ -405,6 +420,9 @@ void LxPainter::drawImageAt(const LxRect& target, const LxImage& image, const Lx
         }
     }
     if (drawImageDirect(target, image, source))
+        return;
+    if (source.left == 0 && source.top == 0 && source.width() == image.width() && source.height() == image.height()
+        && drawStretchedDirect(target, image))
         return;
     LxRectF to{double(target.left), double(target.top), double(target.width()), double(target.height())};
     LxRectF from{double(source.left), double(source.top), double(source.width()), double(source.height())};

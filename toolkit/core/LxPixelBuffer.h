@@ -14,3 +14,8 @@ struct LxPixelBuffer {
     bool isNull() const { return !top || width <= 0 || height <= 0; }
     unsigned* row(int y) const { return reinterpret_cast<unsigned*>(top + stride * y); }
 };
+
+// Resamples the pixels of `from` onto the whole of `to` bilinearly: pixel centres map onto pixel
+// centres, past the edges the edge pixels hold. Premultiplied pixels blend correctly this way.
+// False (and `to` untouched) when either buffer is null.
+bool lxResampleBilinear(const LxPixelBuffer& from, const LxPixelBuffer& to);

@@ -191,3 +191,25 @@ TEST_F(ImageTest, FailedDecodingIsNotCached)
     EXPECT_TRUE(LxImageCache::cachedImage(L"bad", LxByteArray(garbage, sizeof garbage)).isNull());
     EXPECT_FALSE(LxImageCache::hasImage(L"bad"));
 }
+
+TEST_F(ImageTest, StretchedCopyIsKeptForTheLastSizeAsked)
+{
+    const LxImage image = ninePatchImage();
+    ASSERT_FALSE(image.isNull());
+    const int w = image.width(), h = image.height();
+    EXPECT_TRUE(image.stretchedTo(w, h).sameRecord(image));
+
+    const LxImage wider = image.stretchedTo(w + 2, h);
+    ASSERT_FALSE(wider.isNull());
+    EXPECT_EQ(wider.width(), w + 2);
+    EXPECT_EQ(wider.height(), h);
+    EXPECT_TRUE(image.stretchedTo(w + 2, h).sameRecord(wider));  // kept, not made again
+    const LxImage taller = image.stretchedTo(w, h * 3);
+    EXPECT_EQ(taller.height(), h * 3);
+    EXPECT_FALSE(image.stretchedTo(w + 2, h).sameRecord(wider));  // only the last size is kept
+
+    // Nothing for sizes that are empty or too large, nor for images with several frames.
+    EXPECT_TRUE(image.stretchedTo(0, h).isNull());
+    EXPECT_TRUE(image.stretchedTo(4096, 4096).isNull());
+    EXPECT_TRUE(animatedImage().stretchedTo(30, 30).isNull());
+}

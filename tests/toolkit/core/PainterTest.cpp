@@ -9,6 +9,7 @@
 
 #include "DrawingFixture.h"
 #include "LxPainter.h"
+#include "LxPixelBuffer.h"
 #include "LxRegion.h"
 #include "LxTransform.h"
 
@@ -267,6 +268,12 @@ TEST_F(PainterTest, DirectWritesGiveGdiplusPixels)
          [&](LxPainter& p) { p.drawImage(LxRect::fromSize(5, 6, 12, 9), image, LxRect::fromSize(1, 2, 12, 9)); }, 1, 2},
         {"image part stretched where it varies",
          [&](LxPainter& p) { p.drawImage(LxRect::fromSize(5, 6, 30, 20), image, LxRect::fromSize(0, 0, 12, 9)); }, 0, 0},
+        // A whole image at another size: its stretched copy, resampled once, is written directly.
+        // The resampling maps pixel centres onto pixel centres, where GDI+ maps pixel corners:
+        // stretched by 2 pixels the sampling moves by well under a pixel, a few steps of colour at
+        // the image's sharp edges.
+        {"whole image stretched a little",
+         [&](LxPainter& p) { p.drawImage(4, 3, image.width() + 2, image.height(), image); }, 1, 16},
         {"layer", [&](LxPainter& p) { p.drawLayer(source, 5, 7); }, 1, 2},
         {"layer partly outside", [&](LxPainter& p) { p.drawLayer(source, 30, -6); }, 1, 2},
         {"layer clipped and moved",
@@ -313,6 +320,37 @@ TEST_F(PainterTest, DirectWritesGiveGdiplusPixels)
             }
         EXPECT_LE(worst, c.tolerance) << c.name;
     }
+}
+
+TEST(ResampleTest, PixelCentresMapOntoPixelCentres)
+{
+    // Rows of premultiplied pixels: black to white, and a translucent grey that must stay whole.
+    const unsigned black = 0xFF000000, white = 0xFFFFFFFF, grey = 0x80404040;
+    const struct Case {
+        const char* name;
+        std::vector<unsigned> from;
+        std::vector<unsigned> expected;
+    } cases[] = {
+        {"same size", {black, white, grey}, {black, white, grey}},
+        // Centres at -0.25 (the edge holds), 0.25, 0.75 and 1.25 (the edge holds).
+        {"twice as wide", {black, white}, {black, 0xFF404040, 0xFFBFBFBF, white}},
+        {"half as wide", {black, white, white, black}, {0xFF808080, 0xFF808080}},
+        {"uniform", {grey, grey}, {grey, grey, grey}},
+    };
+    for (const Case& c : cases) {
+        std::vector<unsigned> from = c.from, to(c.expected.size(), 0x12345678);
+        const LxPixelBuffer source{reinterpret_cast<unsigned char*>(from.data()), 0, int(from.size()), 1};
+        const LxPixelBuffer target{reinterpret_cast<unsigned char*>(to.data()), 0, int(to.size()), 1};
+        ASSERT_TRUE(lxResampleBilinear(source, target)) << c.name;
+        EXPECT_EQ(to, c.expected) << c.name;
+    }
+    // Down a column too: 2 rows onto 4, bottom-up rows (a negative stride) as a DIB has them.
+    unsigned column[2] = {black, white}, tall[4] = {};
+    const LxPixelBuffer up{reinterpret_cast<unsigned char*>(&column[1]), -4, 1, 2};
+    const LxPixelBuffer down{reinterpret_cast<unsigned char*>(&tall[0]), 4, 1, 4};
+    ASSERT_TRUE(lxResampleBilinear(up, down));
+    EXPECT_EQ(std::vector<unsigned>(tall, tall + 4), (std::vector<unsigned>{white, 0xFFBFBFBF, 0xFF404040, black}));
+    EXPECT_FALSE(lxResampleBilinear(LxPixelBuffer{}, down));
 }
 
 // A button's middle is a narrow part of its image stretched wide: it must cover its whole target
