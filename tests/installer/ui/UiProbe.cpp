@@ -83,7 +83,10 @@ int grab(int argc, wchar_t** argv)
         return 2;
     LxGdiplusSession gdiplus;
     ScreenShot shot(x, y, width, height);
-    shot.save(argv[2]);
+    if (!shot.taken() || !shot.save(argv[2])) {
+        std::fwprintf(stderr, L"grab: the screen could not be read or the shot not saved (error %lu)\n", GetLastError());
+        return 3;
+    }
     for (int i = 7; i + 1 < argc; i += 2) {
         const int px = _wtoi(argv[i]), py = _wtoi(argv[i + 1]);
         if (px < 0 || py < 0 || px >= width || py >= height)

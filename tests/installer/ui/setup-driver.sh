@@ -125,8 +125,20 @@ window_gone() {
 
 shot_prefix=
 grab() {
-  local shot=$1; shift
-  wine "$probe_exe" grab "setup-$shot_prefix$shot.png" "$@" 2>/dev/null | tr -d '\r'
+  local shot=$1 out status attempt; shift
+  # A probe that could not read the screen, or that Wine ended before it said anything (seen once
+  # in some hundreds of runs on a loaded machine: no shot, no output), has measured nothing: the
+  # shot is taken once more, and the failure named on stderr.
+  for attempt in 1 2; do
+    out=$(wine "$probe_exe" grab "setup-$shot_prefix$shot.png" "$@" 2>/dev/null)
+    status=$?
+    if [ "$status" = 0 ]; then
+      [ -z "$out" ] || tr -d '\r' <<<"$out"
+      return 0
+    fi
+    echo "grab: the probe ended with exit code $status for shot $shot (attempt $attempt)" >&2
+  done
+  return 1
 }
 
 settle() {

@@ -64,7 +64,7 @@ public:
         void* bits = nullptr;
         m_bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
         HGDIOBJ old = SelectObject(memory, m_bitmap);
-        BitBlt(memory, 0, 0, width, height, screen, x, y, SRCCOPY);
+        m_taken = screen && memory && m_bitmap && bits && BitBlt(memory, 0, 0, width, height, screen, x, y, SRCCOPY);
         SelectObject(memory, old);
         DeleteDC(memory);
         ReleaseDC(nullptr, screen);
@@ -76,27 +76,33 @@ public:
 
     int width() const { return m_width; }
     int height() const { return m_height; }
+    // False when the screen could not be read (every pixel then reads as black).
+    bool taken() const { return m_taken; }
     LxColor at(int x, int y) const
     {
+        if (!m_bits)
+            return {0, 0, 0, 255};
         const unsigned v = m_bits[y * m_width + x];
         return {static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v), 255};
     }
-    // Writes the shot as a PNG below build/ for a look by eye.
-    void save(const wchar_t* name) const
+    // Writes the shot as a PNG below build/ for a look by eye; false when it could not.
+    bool save(const wchar_t* name) const
     {
         Gdiplus::GpBitmap* bitmap = nullptr;
-        if (LxGdip::GdipCreateBitmapFromHBITMAP(m_bitmap, nullptr, &bitmap) != Gdiplus::Ok)
-            return;
+        if (!m_bitmap || LxGdip::GdipCreateBitmapFromHBITMAP(m_bitmap, nullptr, &bitmap) != Gdiplus::Ok)
+            return false;
         const CLSID png = {0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
         const std::wstring path = test::binFolder() + L"..\\..\\" + name;
-        LxGdip::GdipSaveImageToFile(bitmap, path.c_str(), &png, nullptr);
+        const bool saved = LxGdip::GdipSaveImageToFile(bitmap, path.c_str(), &png, nullptr) == Gdiplus::Ok;
         LxGdip::GdipDisposeImage(bitmap);
+        return saved;
     }
 
 private:
     int m_width, m_height;
     HBITMAP m_bitmap = nullptr;
     const unsigned* m_bits = nullptr;
+    bool m_taken = false;
 };
 
 // What keeps the window from showing all its scene has changed, empty when nothing does: an
