@@ -3,10 +3,10 @@
 #include <new>
 
 #include "DebugMessage.h"
+#include "LxPixelBuffer.h"
 #include "LxPngDecoder.h"
 #include "LxResourceLib.h"
 #include "LxUrl.h"
-#include "LxPixelBuffer.h"
 #include "MemPool.h"
 
 using namespace Gdiplus;
