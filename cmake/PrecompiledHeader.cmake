@@ -7,17 +7,6 @@
 add_library(zorvi_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/PrecompiledHeader.cpp)
 target_precompile_headers(zorvi_pch PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:<windows.h>>")
 
-# zorvi_targets_below(<dir> <out>): the targets defined in the folder and the folders below it.
-function(zorvi_targets_below dir out)
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(sub IN LISTS subdirs)
-    zorvi_targets_below(${sub} below)
-    list(APPEND targets ${below})
-  endforeach()
-  set(${out} ${targets} PARENT_SCOPE)
-endfunction()
-
 # zorvi_precompile_targets(<dir>...): every library and program with C++ sources defined in the
 # folders (and below them) compiles with zorvi_pch's precompiled header.
 function(zorvi_precompile_targets)

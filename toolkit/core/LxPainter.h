@@ -116,7 +116,8 @@ private:
     // An image part at whole pixels, at its size or stretched along a direction it does not vary in.
     bool drawImageDirect(const LxRect& target, const LxImage& image, const LxRect& part);
     // The whole image at whole pixels and another size: its stretched copy (kept with the image)
-    // blended straight in, rather than GDI+ resampling it at every paint.
+    // blended straight in, rather than GDI+ resampling it at every paint. The copy samples at pixel
+    // centres where GDI+ samples at pixel corners: a few steps of colour apart at sharp edges.
     bool drawStretchedDirect(const LxRect& target, const LxImage& image);
     // The source part (in 96-DPI image pixels) into the target; scale is how many device pixels
     // one source pixel covers, which picks the image's rendering.
